@@ -1,0 +1,111 @@
+// Components: the behaviour attached to scene objects.
+//
+// A component class derives from Component, overrides the hooks it needs and declares its
+// fields and operations in `static void reflect(ClassBuilder<T>&)` (reflection.h). The World
+// calls the hooks; each hook runs inside the engine's guard, so a failure (a dead reference,
+// an index out of range) ends that call only. For classes declared guarded() the failure is
+// silent (counted, shown by --verbose); for the others it is logged as an error.
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "engine/core/object.h"
+#include "engine/core/physics_events.h"
+
+namespace engine {
+
+class ClassInfo;
+class GameObject;
+class Routine;
+class World;
+
+class MissingComponentError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class Component : public Object {
+ public:
+  ~Component() override;
+
+  GameObject& gameObject() const { return *object_; }
+  World& world() const { return *world_; }
+  const ClassInfo& classInfo() const { return *class_; }
+  const std::string& className() const;
+
+  // A disabled component gets no per-frame calls; enabling runs onEnable.
+  bool enabled() const { return enabled_; }
+  void setEnabled(bool enabled);
+  bool isActiveAndEnabled() const;
+  bool started() const { return started_; }
+  bool destroying() const { return destroying_; }
+
+  // Calls this component's operation `name` (public or private) after `seconds` of scaled
+  // game time. Throws std::invalid_argument when the class has no such operation.
+  void invoke(const std::string& name, float seconds);
+  // Starts a timed routine owned by this component; its first step runs now.
+  void startRoutine(std::shared_ptr<Routine> routine);
+  void stopAllRoutines();
+
+  // Runs `fn`; a failure inside it ends `fn` only and is swallowed (counted, shown in a
+  // verbose run). Returns whether `fn` ran to its end.
+  template <typename F>
+  bool guard(const char* what, F&& fn) {
+    try {
+      fn();
+      return true;
+    } catch (const std::exception& e) {
+      swallow(what, e.what());
+    } catch (...) {
+      swallow(what, "unknown failure");
+    }
+    return false;
+  }
+
+ protected:
+  Component() = default;
+
+  // Hooks, with the frame step that runs each (see World::runFrame). All default to nothing.
+
+  // Creation: when the object is first shown in the hierarchy (at once for an object built
+  // shown; after a scene's objects are all built and bound). Runs once.
+  virtual void awake() {}
+  // Each time the component becomes active and enabled, right after awake the first time.
+  virtual void onEnable() {}
+  // Each time it stops being active and enabled (hidden, disabled or being destroyed).
+  virtual void onDisable() {}
+  // Start-up: once, in the start pass of the first frame in which it is active and enabled,
+  // before its first update. All starts of a frame run before any update, by execution order.
+  virtual void start() {}
+  // Physics pass: once per fixed step of scaled time, before the physics world steps.
+  virtual void fixedUpdate() {}
+  // Per-frame pass, by execution order.
+  virtual void update() {}
+  // Late pass: after every update and the delayed calls of the frame.
+  virtual void lateUpdate() {}
+  // After the frame's physics steps: a collider entered this object's trigger volume.
+  virtual void onTriggerEnter(const TriggerContact&) {}
+  // After the frame's physics steps: contact with another collider began.
+  virtual void onCollisionEnter(const Collision&) {}
+  // At the frame's destruction point, before the object is gone. Runs once.
+  virtual void onDestroy() {}
+
+ private:
+  friend class World;
+  friend class GameObject;
+  void swallow(const char* what, const char* message);
+
+  GameObject* object_ = nullptr;
+  World* world_ = nullptr;
+  const ClassInfo* class_ = nullptr;
+  uint64_t sequence_ = 0;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool enabledCalled_ = false;  // onEnable ran and onDisable has not
+  bool started_ = false;
+  bool destroying_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,155 @@
+#include "engine/core/game_object.h"
+
+#include "engine/core/reflection.h"
+#include "engine/core/world.h"
+
+namespace engine {
+
+GameObject::GameObject(World& world, std::string name) : world_(&world), name_(std::move(name)) {}
+
+GameObject::~GameObject() = default;
+
+bool GameObject::activeInHierarchy() const {
+  for (const GameObject* o = this; o; o = o->parent_)
+    if (!o->activeSelf_) return false;
+  return true;
+}
+
+void GameObject::setActive(bool active) {
+  if (activeSelf_ == active) return;
+  bool was = activeInHierarchy();
+  activeSelf_ = active;
+  propagateActivation(was);
+}
+
+void GameObject::propagateActivation(bool wasActive) {
+  bool now = activeInHierarchy();
+  if (now == wasActive || destroying_) return;
+  // Collect the subtree first: hooks may reshape the hierarchy while they run.
+  std::vector<GameObject*> subtree;
+  std::vector<GameObject*> stack{this};
+  while (!stack.empty()) {
+    GameObject* o = stack.back();
+    stack.pop_back();
+    if (o != this && !o->activeSelf_) continue;  // its part of the tree does not change
+    subtree.push_back(o);
+    for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
+  }
+  std::vector<Ref<Component>> comps;
+  for (GameObject* o : subtree)
+    for (auto& c : o->components_) comps.emplace_back(c.get());
+  for (auto& ref : comps) {
+    Component* c = ref.get();
+    if (!c || c->destroying_) continue;
+    if (now)
+      world_->activated(*c);
+    else
+      world_->deactivated(*c);
+  }
+}
+
+void GameObject::setParent(GameObject* parent, bool keepWorld) {
+  if (parent == parent_) return;
+  for (GameObject* p = parent; p; p = p->parent_)
+    if (p == this) throw std::invalid_argument("cannot parent '" + name_ + "' under itself");
+  Vec3 wp = position();
+  Quat wr = rotation();
+  bool was = activeInHierarchy();
+  auto& roots = world_->roots_;
+  if (parent_) {
+    std::erase(parent_->children_, this);
+  } else {
+    std::erase(roots, this);
+  }
+  parent_ = parent;
+  if (parent_)
+    parent_->children_.push_back(this);
+  else
+    roots.push_back(this);
+  if (keepWorld) {
+    setPosition(wp);
+    setRotation(wr);
+  }
+  propagateActivation(was);
+}
+
+GameObject* GameObject::findChild(std::string_view name) const {
+  for (GameObject* c : children_)
+    if (c->name_ == name && !c->destroying_) return c;
+  return nullptr;
+}
+
+GameObject& GameObject::root() {
+  GameObject* o = this;
+  while (o->parent_) o = o->parent_;
+  return *o;
+}
+
+std::string GameObject::path() const {
+  std::string p = name_;
+  for (const GameObject* o = parent_; o; o = o->parent_) p = o->name_ + "/" + p;
+  return p;
+}
+
+Mat4 GameObject::localToWorld() const {
+  Mat4 m = Mat4::trs(localPosition_, localRotation_, localScale_);
+  return parent_ ? parent_->localToWorld() * m : m;
+}
+
+Vec3 GameObject::position() const {
+  return parent_ ? parent_->localToWorld().transformPoint(localPosition_) : localPosition_;
+}
+
+void GameObject::setPosition(Vec3 p) {
+  localPosition_ = parent_ ? parent_->localToWorld().inverse().transformPoint(p) : p;
+}
+
+Quat GameObject::rotation() const {
+  return parent_ ? (parent_->rotation() * localRotation_).normalized() : localRotation_;
+}
+
+void GameObject::setRotation(Quat r) {
+  localRotation_ = parent_ ? (parent_->rotation().conjugate() * r).normalized() : r.normalized();
+}
+
+void GameObject::rotate(Vec3 eulerDegrees) {
+  localRotation_ = (localRotation_ * Quat::euler(eulerDegrees)).normalized();
+}
+
+Vec3 GameObject::lossyScale() const {
+  return parent_ ? scale(parent_->lossyScale(), localScale_) : localScale_;
+}
+
+Component* GameObject::findComponent(const ClassInfo& cls) const {
+  for (const auto& c : components_)
+    if (!c->destroying_ && c->class_ == &cls) return c.get();
+  return nullptr;
+}
+
+Component& GameObject::addComponent(const ClassInfo& cls) {
+  std::unique_ptr<Component> c = cls.create();
+  c->object_ = this;
+  c->world_ = world_;
+  c->class_ = &cls;
+  Component& ref = *c;
+  components_.push_back(std::move(c));
+  world_->registerComponent(ref);
+  return ref;
+}
+
+const ClassInfo& GameObject::classInfoFor(std::type_index type) const {
+  return world_->classes().require(type);
+}
+
+void GameObject::throwMissing(std::type_index type) const {
+  const ClassInfo* cls = world_->classes().find(type);
+  throw MissingComponentError("object '" + path() + "' has no " +
+                              (cls ? cls->name : std::string(type.name())) + " component");
+}
+
+Component& requireComponent(GameObject& object, const ClassInfo& cls) {
+  if (Component* c = object.findComponent(cls)) return *c;
+  throw MissingComponentError("object '" + object.path() + "' has no " + cls.name + " component");
+}
+
+}  // namespace engine

@@ -1,0 +1,118 @@
+// Scene objects: a name, a tag, a shown/hidden flag, a place in the hierarchy, a transform and
+// a list of components. Objects are created and owned by a World; destroying one (queued until
+// the frame's destruction point) destroys its children too.
+//
+// Transform: local position, rotation and scale relative to the parent; world position and
+// rotation are derived (see docs/conventions.md for axes). Setting a world value sets the
+// local one that produces it under the current parent.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+#include "engine/core/object.h"
+
+namespace engine {
+
+class ClassInfo;
+class World;
+
+class GameObject : public Object {
+ public:
+  ~GameObject() override;
+
+  World& world() const { return *world_; }
+  const std::string& name() const { return name_; }
+  void setName(std::string name) { name_ = std::move(name); }
+  // "Untagged" unless the scene says otherwise.
+  const std::string& tag() const { return tag_; }
+  void setTag(std::string tag) { tag_ = std::move(tag); }
+  bool compareTag(std::string_view tag) const { return tag_ == tag; }
+
+  // Own flag.
+  bool activeSelf() const { return activeSelf_; }
+  // Shown in the hierarchy: own flag set and every parent shown.
+  bool activeInHierarchy() const;
+  // Showing runs creation calls (the first time) and onEnable of the components that become
+  // active; hiding runs onDisable and stops their routines.
+  void setActive(bool active);
+  bool destroying() const { return destroying_; }
+
+  GameObject* parent() const { return parent_; }
+  const std::vector<GameObject*>& children() const { return children_; }
+  // Keeps the world position and rotation unless `keepWorld` is false.
+  void setParent(GameObject* parent, bool keepWorld = true);
+  GameObject* findChild(std::string_view name) const;
+  GameObject& root();
+  // Names from the root object down, joined by '/'.
+  std::string path() const;
+
+  Vec3 localPosition() const { return localPosition_; }
+  Quat localRotation() const { return localRotation_; }
+  Vec3 localScale() const { return localScale_; }
+  void setLocalPosition(Vec3 p) { localPosition_ = p; }
+  void setLocalRotation(Quat r) { localRotation_ = r.normalized(); }
+  void setLocalScale(Vec3 s) { localScale_ = s; }
+
+  Vec3 position() const;
+  void setPosition(Vec3 worldPosition);
+  Quat rotation() const;
+  void setRotation(Quat worldRotation);
+  // Rotates about the object's own axes by Euler degrees (Z, then X, then Y).
+  void rotate(Vec3 eulerDegrees);
+  Vec3 forward() const { return rotation() * Vec3::forward(); }
+  Vec3 up() const { return rotation() * Vec3::up(); }
+  Vec3 right() const { return rotation() * Vec3::right(); }
+  // Scale of the object in the world (product of the local scales up the hierarchy).
+  Vec3 lossyScale() const;
+  Mat4 localToWorld() const;
+
+  // The first component of class T (or derived from it), or nullptr.
+  template <typename T>
+  T* findComponent() const {
+    for (const auto& c : components_)
+      if (!c->destroying_)
+        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+  }
+  // The first component of class T, or throws MissingComponentError naming the object.
+  template <typename T>
+  T& component() const {
+    if (T* t = findComponent<T>()) return *t;
+    throwMissing(typeid(T));
+  }
+  Component* findComponent(const ClassInfo& cls) const;
+  template <typename T>
+  T& addComponent() {
+    return static_cast<T&>(addComponent(classInfoFor(typeid(T))));
+  }
+  Component& addComponent(const ClassInfo& cls);
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+ private:
+  friend class World;
+  GameObject(World& world, std::string name);
+  const ClassInfo& classInfoFor(std::type_index type) const;
+  [[noreturn]] void throwMissing(std::type_index type) const;
+  void propagateActivation(bool wasActive);
+
+  World* world_;
+  std::string name_;
+  std::string tag_ = "Untagged";
+  bool activeSelf_ = true;
+  bool destroying_ = false;
+  bool persistent_ = false;
+  GameObject* parent_ = nullptr;
+  std::vector<GameObject*> children_;
+  std::vector<std::unique_ptr<Component>> components_;
+  Vec3 localPosition_;
+  Quat localRotation_;
+  Vec3 localScale_ = Vec3::one();
+};
+
+}  // namespace engine

@@ -1,0 +1,62 @@
+// Game time: the time scale, scaled and unscaled frame time, the game clock and the fixed
+// physics step.
+//
+// World::runFrame advances it once at the start of every frame with the frame's unscaled
+// length; nothing else moves it. Time is an input: tests and the script console feed made-up
+// frame lengths, the windowed platform feeds measured ones through FrameClock.
+#pragma once
+
+#include <cstdint>
+
+namespace engine {
+
+class GameTime {
+ public:
+  // Length of one physics step, in seconds of scaled time.
+  static constexpr float kFixedStep = 0.02f;
+  // At most this many physics steps run in one frame; a longer frame drops the excess so a
+  // stall cannot snowball into ever longer frames.
+  static constexpr int kMaxStepsPerFrame = 16;
+
+  // Game-speed factor: 0 freezes physics, frame time, the game clock and delayed calls;
+  // 1 is normal speed. Negative values are stored as 0.
+  float timeScale() const { return timeScale_; }
+  void setTimeScale(float scale) { timeScale_ = scale > 0 ? scale : 0; }
+
+  // Scaled seconds since the last frame (0 while the time scale is 0).
+  float deltaTime() const { return deltaTime_; }
+  // Real seconds since the last frame, whatever the time scale.
+  float unscaledDeltaTime() const { return unscaledDeltaTime_; }
+  // Scaled seconds since the app started; never reset by a scene load.
+  double clock() const { return clock_; }
+  // Real seconds since the app started.
+  double unscaledClock() const { return unscaledClock_; }
+  uint64_t frameCount() const { return frameCount_; }
+
+  // Starts a frame of `unscaledSeconds` and returns how many fixed physics steps it holds.
+  int advance(float unscaledSeconds);
+
+ private:
+  float timeScale_ = 1;
+  float deltaTime_ = 0;
+  float unscaledDeltaTime_ = 0;
+  double clock_ = 0;
+  double unscaledClock_ = 0;
+  double fixedAccumulator_ = 0;
+  uint64_t frameCount_ = 0;
+};
+
+// Turns measured wall-clock ticks into frame lengths for GameTime::advance, capping a single
+// frame at kMaxFrame so a debugger pause or a slow load does not fast-forward the game.
+class FrameClock {
+ public:
+  static constexpr float kMaxFrame = 1.0f / 3.0f;
+  // `nowSeconds` is any monotonic clock reading. The first tick returns `firstFrame`.
+  float tick(double nowSeconds, float firstFrame = 1.0f / 60.0f);
+
+ private:
+  bool started_ = false;
+  double last_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,23 @@
+#include "engine/core/services.h"
+
+namespace engine {
+
+const char* reachabilityName(NetworkReachability r) {
+  switch (r) {
+    case NetworkReachability::NotReachable:
+      return "none";
+    case NetworkReachability::ViaCarrier:
+      return "carrier";
+    case NetworkReachability::ViaLocalNetwork:
+      return "local";
+  }
+  return "none";
+}
+
+const char* VehicleSwitches::modeName() const {
+  if (wheelSteering) return "wheel";
+  if (tiltSteering) return "tilt";
+  return "buttons";
+}
+
+}  // namespace engine

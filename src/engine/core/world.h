@@ -1,0 +1,227 @@
+// The World: one running game. It owns the scene objects, the scene manager, game time,
+// delayed calls, routines, the preference store, the log and the platform services, and it
+// runs the frame.
+//
+// The frame (runFrame), in this order:
+//   1. time advances by the frame's unscaled length; systems' frameStarted (input, ad events);
+//   2. start pass: start() of every component that is active and enabled and has not started,
+//      by execution order (all before any update);
+//   3. physics: per fixed step of scaled time, fixedUpdate() then the systems' fixedStep;
+//      then the systems' afterPhysics, which deliver the trigger and collision entries;
+//   4. update pass, by execution order;
+//   5. delayed calls and routine steps that have come due (game clock);
+//   6. late update pass; systems' lateFrame;
+//   7. drawing (systems' draw);
+//   8. a requested scene change: every object not kept across scenes is destroyed, the named
+//      scene is built and its objects' creation calls run (their start-up is next frame);
+//   9. the destruction point: objects and components destroyed during the frame go.
+//
+// Passes walk a snapshot of the components that existed when the pass began; components
+// added during a pass wait for the next one, and destruction only happens at step 8/9, so the
+// snapshot stays valid. Everything runs on the calling thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/delayed_calls.h"
+#include "engine/core/game_object.h"
+#include "engine/core/game_time.h"
+#include "engine/core/log.h"
+#include "engine/core/preferences.h"
+#include "engine/core/reflection.h"
+#include "engine/core/services.h"
+
+namespace engine {
+
+class Routine;
+class World;
+
+// Where scenes come from (engine/scene implements it over data/scenes/*.json).
+class SceneSource {
+ public:
+  virtual ~SceneSource() = default;
+  virtual bool hasScene(const std::string& name) const = 0;
+  // Builds the scene's objects into `world`; throws std::runtime_error with a message naming
+  // the file, the object and what was expected.
+  virtual void build(World& world, const std::string& name) = 0;
+};
+
+// A piece of the engine that takes part in every frame (physics, rendering, audio, ads).
+class WorldSystem {
+ public:
+  virtual ~WorldSystem() = default;
+  virtual void frameStarted(World&) {}
+  virtual void fixedStep(World&, float /*seconds*/) {}
+  virtual void afterPhysics(World&) {}
+  virtual void lateFrame(World&) {}
+  virtual void draw(World&) {}
+  // Runs right after a scene change has built the new scene's objects.
+  virtual void sceneLoaded(World&) {}
+};
+
+class World {
+ public:
+  explicit World(const ClassRegistry& classes);
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  const ClassRegistry& classes() const { return classes_; }
+
+  // --- Objects ---
+  GameObject& createObject(std::string name, GameObject* parent = nullptr);
+  // Queues `object` and its children for destruction at the frame's destruction point; from
+  // now on they get no hook calls.
+  void destroy(GameObject& object);
+  void destroy(Component& component);
+  // Keeps the root of `object` alive across scene loads.
+  void keepAcrossScenes(GameObject& object);
+  bool keptAcrossScenes(const GameObject& object) const;
+  const std::vector<GameObject*>& roots() const { return roots_; }
+  // The object at "A/B/C" (names from a root object), or nullptr.
+  GameObject* findPath(std::string_view path) const;
+  // Every object, depth first, roots in creation order (the "scene order").
+  void forEachObject(const std::function<void(GameObject&)>& fn) const;
+
+  // --- Scenes ---
+  void setSceneSource(std::unique_ptr<SceneSource> source);
+  SceneSource* sceneSource() const { return sceneSource_.get(); }
+  // Replaces the current scene with the named one at the end of the current frame.
+  void loadScene(const std::string& name);
+  // Builds the named scene at once, replacing the current one (first frame, tests). Throws on
+  // an unknown or broken scene; a broken scene leaves nothing of itself behind.
+  void buildSceneNow(const std::string& name);
+  const std::string& sceneName() const { return sceneName_; }
+  const std::string& pendingScene() const { return pendingScene_; }
+  // The message of the last scene that failed to load (empty when none has).
+  const std::string& lastSceneError() const { return lastSceneError_; }
+  // Objects created between these two calls get their creation calls at endBuild, after the
+  // scene file has bound every field.
+  void beginBuild();
+  void endBuild();
+
+  // --- The frame ---
+  void runFrame(float unscaledSeconds);
+  // While suspended (the app is in the background, a full-screen ad is up) a frame runs only
+  // the systems' frameStarted and draw: no game time passes and no component is called.
+  void setSuspended(bool suspended) { suspended_ = suspended; }
+  bool suspended() const { return suspended_; }
+
+  GameTime& time() { return time_; }
+  const GameTime& time() const { return time_; }
+  DelayedCalls& delayedCalls() { return delayedCalls_; }
+  size_t runningRoutines() const { return routines_.size(); }
+
+  // --- Operations by name, events and failures ---
+  // Runs `op` on `target` under the class's guard policy.
+  void callOperation(Component& target, const OperationInfo& op);
+  // Runs each call of a press list, in order. An entry whose target or class is gone is
+  // logged as an error and skipped.
+  void runCalls(const std::vector<OperationCall>& calls);
+  // Delivers a trigger entry / collision entry to the active components of `receiver` now.
+  void deliverTrigger(GameObject& receiver, const TriggerContact& contact);
+  void deliverCollision(GameObject& receiver, const Collision& collision);
+  // Reports a failure caught inside a hook or operation of `cls`: counted and silent for a
+  // guarded class (shown in a verbose run), logged as an error otherwise.
+  void reportFailure(const ClassInfo* cls, const std::string& where, const std::string& message);
+  // Counts a failure that a guard swallowed on purpose.
+  void countSwallowed(const std::string& where, const std::string& message);
+  int swallowedFailures() const { return swallowed_; }
+  // Receives a line for every swallowed failure (the app sets it for --verbose).
+  void setVerboseSink(std::function<void(const std::string&)> sink) {
+    verboseSink_ = std::move(sink);
+  }
+
+  // --- Routines ---
+  void startRoutine(Component& owner, std::shared_ptr<Routine> routine);
+  void stopRoutines(Component& owner);
+
+  // --- Services ---
+  Log& log() { return log_; }
+  Preferences& prefs() { return *prefs_; }
+  void setPreferences(std::unique_ptr<Preferences> prefs) { prefs_ = std::move(prefs); }
+  DeviceServices& device() { return *device_; }
+  void setDevice(std::unique_ptr<DeviceServices> device) { device_ = std::move(device); }
+  AudioControl& audio() { return *audio_; }
+  void setAudio(std::unique_ptr<AudioControl> audio) { audio_ = std::move(audio); }
+  VehicleSwitches& vehicleSwitches() { return vehicle_; }
+
+  // Systems take part in every frame in the order added; the World owns them.
+  template <typename T>
+  T& addSystem(std::unique_ptr<T> system) {
+    T& ref = *system;
+    systems_.push_back(std::move(system));
+    return ref;
+  }
+  template <typename T>
+  T* findSystem() const {
+    for (const auto& s : systems_)
+      if (auto* t = dynamic_cast<T*>(s.get())) return t;
+    return nullptr;
+  }
+
+ private:
+  friend class GameObject;
+  friend class Component;
+
+  void registerComponent(Component& c);
+  void activated(Component& c);  // awake/onEnable as needed
+  void deactivated(Component& c);
+  template <typename F>
+  void callHook(Component& c, const char* what, F&& fn);
+  void sortComponents();
+  void takeSnapshot();
+  void flushDestroyed();
+  void destroyNow(GameObject& object);
+  void changeScene();
+  void runRoutinesDue();
+  void markDestroying(GameObject& object);
+
+  const ClassRegistry& classes_;
+  GameTime time_;
+  DelayedCalls delayedCalls_;
+  Log log_;
+  std::unique_ptr<Preferences> prefs_;
+  std::unique_ptr<DeviceServices> device_;
+  std::unique_ptr<AudioControl> audio_;
+  VehicleSwitches vehicle_;
+  std::unique_ptr<SceneSource> sceneSource_;
+  std::vector<std::unique_ptr<WorldSystem>> systems_;
+
+  std::unordered_map<const GameObject*, std::unique_ptr<GameObject>> objects_;
+  std::vector<GameObject*> roots_;
+  std::vector<Component*> components_;  // sorted by (execution order, creation) when !unsorted_
+  std::vector<Component*> snapshot_;
+  bool unsorted_ = false;
+  uint64_t nextSequence_ = 1;
+  std::vector<ObjectId> destroyQueue_;  // objects and components
+  bool building_ = false;
+  std::vector<ObjectId> built_;
+  bool suspended_ = false;
+
+  std::string sceneName_;
+  std::string pendingScene_;
+  std::string lastSceneError_;
+
+  struct RunningRoutine {
+    ObjectId owner;
+    std::shared_ptr<Routine> routine;
+    double resumeAt;
+    bool finished;
+  };
+  std::vector<RunningRoutine> routines_;
+
+  int swallowed_ = 0;
+  std::function<void(const std::string&)> verboseSink_;
+};
+
+// Finds the component of `cls`'s class on `object`, or throws MissingComponentError.
+Component& requireComponent(GameObject& object, const ClassInfo& cls);
+
+}  // namespace engine

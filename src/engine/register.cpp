@@ -1,0 +1,36 @@
+#include "engine/register.h"
+
+#include "engine/animation/animator.h"
+#include "engine/automation/console.h"
+#include "engine/core/reflection.h"
+#include "engine/ui/ui.h"
+#include "engine/vehicle/follow_camera.h"
+
+namespace engine {
+
+void registerEngineClasses(ClassRegistry& r) {
+  r.add<Canvas>("Canvas");
+  r.add<UiRect>("UiRect");
+  r.add<Text>("Text");
+  r.add<Image>("Image");
+  r.add<Button>("Button");
+  r.add<FollowCamera>("FollowCamera");
+  r.add<Animator>("Animator");
+}
+
+void addEngineConsoleCommands(Console& console) {
+  console.addQuery("camera-target", 0, [](Console& c, const Console::Args&) -> std::string {
+    std::string path = "none";
+    bool found = false;
+    c.world().forEachObject([&](GameObject& o) {
+      if (found) return;
+      if (auto* cam = o.findComponent<FollowCamera>()) {
+        found = true;
+        if (GameObject* t = cam->target.get()) path = t->path();
+      }
+    });
+    return path;
+  });
+}
+
+}  // namespace engine

@@ -1,0 +1,64 @@
+// Scene and prefab files: JSON under a data folder, loaded by scene name.
+//
+//   data/scenes/NAME.json   { "objects": [ OBJECT, ... ] }
+//   data/prefabs/NAME.json  OBJECT
+//
+// OBJECT:
+//   "name"        text, required
+//   "tag"         text, "Untagged" when absent
+//   "active"      true/false, true when absent
+//   "position"    [x, y, z] local, metres;  "rotation" [x, y, z] local Euler degrees;
+//   "scale"       [x, y, z] local
+//   "components"  [ { "type": CLASS, "enabled": true/false, FIELD: VALUE, ... }, ... ]
+//   "children"    [ OBJECT, ... ]
+//   "prefab"      NAME: start from data/prefabs/NAME.json; this object's name, tag, active and
+//                 transform replace the prefab's, its components and children are added, and
+//                 "with": { "[CHILD/PATH:]CLASS.FIELD": VALUE } sets fields of the prefab's
+//                 components.
+//
+// Field values by type: numbers, true/false, "text", [x, y(, z)], "#RRGGBB(AA)" colours, and
+// references. A reference is an object path: "A/B/C" (names from a root object of this scene,
+// then of objects kept from earlier scenes), "./B/C" (from the object carrying the component),
+// "../B" (from its parent), or null. A reference to a component is the path of the object
+// carrying it. A press entry is { "target": PATH, "component": CLASS, "operation": NAME } and
+// must name a public operation of a class present on the target.
+//
+// Every problem is reported with the file, the object path and what was expected.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/core/world.h"
+
+namespace engine {
+
+class SceneFiles : public SceneSource {
+ public:
+  // Scenes are data/scenes/*.json under `dataDir`, prefabs data/prefabs/*.json.
+  explicit SceneFiles(std::filesystem::path dataDir);
+  // Adds (or replaces) a scene read from `file`, named after the file's stem.
+  std::string addSceneFile(const std::filesystem::path& file);
+
+  bool hasScene(const std::string& name) const override;
+  void build(World& world, const std::string& name) override;
+  std::vector<std::string> sceneNames() const;
+  const std::filesystem::path& dataDir() const { return dataDir_; }
+  std::filesystem::path sceneFile(const std::string& name) const;
+
+  // Builds the scene into a scratch world of `classes` without running any component code,
+  // and returns every problem found (empty when the scene is sound).
+  std::vector<std::string> check(const ClassRegistry& classes, const std::string& name) const;
+
+ private:
+  std::filesystem::path dataDir_;
+  std::map<std::string, std::filesystem::path> extraScenes_;
+};
+
+// Finds the data folder: $FOURCORNERS_ASSETS, then data/ beside or above the executable, then
+// the source tree's data/ the build was configured from.
+std::filesystem::path findDataDir();
+
+}  // namespace engine

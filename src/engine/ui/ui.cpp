@@ -1,0 +1,84 @@
+#include "engine/ui/ui.h"
+
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
+
+namespace engine {
+
+void Canvas::reflect(ClassBuilder<Canvas>& c) {
+  c.field("referenceSize", &Canvas::referenceSize).field("sortOrder", &Canvas::sortOrder);
+}
+
+void UiRect::reflect(ClassBuilder<UiRect>& c) {
+  c.field("anchorMin", &UiRect::anchorMin)
+      .field("anchorMax", &UiRect::anchorMax)
+      .field("pivot", &UiRect::pivot)
+      .field("offset", &UiRect::offset)
+      .field("size", &UiRect::size);
+}
+
+void Text::reflect(ClassBuilder<Text>& c) {
+  c.field("text", &Text::text)
+      .field("fontSize", &Text::fontSize)
+      .field("color", &Text::color)
+      .field("align", &Text::align)
+      .field("bold", &Text::bold);
+}
+
+void Image::reflect(ClassBuilder<Image>& c) {
+  c.field("color", &Image::color)
+      .field("fillMethod", &Image::fillMethod)
+      .field("fillAmount", &Image::fillAmountField_)
+      .field("shape", &Image::shape)
+      .field("cornerRadius", &Image::cornerRadius)
+      .field("blocksTaps", &Image::blocksTaps);
+}
+
+void Button::reflect(ClassBuilder<Button>& c) {
+  c.field("interactable", &Button::interactable).field("onClick", &Button::onClick);
+}
+
+bool Button::press() {
+  if (!isActiveAndEnabled() || !interactable) return false;
+  pressedFrames = 8;
+  // The press list may load a scene or hide this button; copy it first.
+  std::vector<OperationCall> calls = onClick;
+  world().runCalls(calls);
+  return true;
+}
+
+UiBox layoutBox(const GameObject& object, Vec2 canvasSize) {
+  const UiRect* rect = object.findComponent<UiRect>();
+  const GameObject* parent = object.parent();
+  UiBox parentBox{0, 0, canvasSize.x, canvasSize.y};
+  if (parent && !parent->findComponent<Canvas>()) parentBox = layoutBox(*parent, canvasSize);
+  if (!rect) return parentBox;
+  float ax0 = parentBox.x + parentBox.w * rect->anchorMin.x;
+  float ay0 = parentBox.y + parentBox.h * rect->anchorMin.y;
+  float ax1 = parentBox.x + parentBox.w * rect->anchorMax.x;
+  float ay1 = parentBox.y + parentBox.h * rect->anchorMax.y;
+  float w = (ax1 - ax0) + rect->size.x;
+  float h = (ay1 - ay0) + rect->size.y;
+  float px = (ax0 + ax1) * 0.5f + rect->offset.x;
+  float py = (ay0 + ay1) * 0.5f + rect->offset.y;
+  // With a stretched anchor the pivot sits in the span; `offset` then moves the whole box.
+  return {px - w * rect->pivot.x, py - h * rect->pivot.y, w, h};
+}
+
+Button* hitTestButton(World& world, Vec2 point, Vec2 canvasSize) {
+  Button* top = nullptr;
+  // Scene order is draw order, so the last hit is the topmost one.
+  world.forEachObject([&](GameObject& o) {
+    if (!o.activeInHierarchy()) return;
+    Button* b = o.findComponent<Button>();
+    bool buttonHere = b && b->isActiveAndEnabled();
+    const Image* img = o.findComponent<Image>();
+    bool blocker = img && img->blocksTaps && img->isActiveAndEnabled();
+    if (!buttonHere && !blocker) return;
+    if (!layoutBox(o, canvasSize).contains(point)) return;
+    top = buttonHere ? b : nullptr;
+  });
+  return top && top->usable() ? top : nullptr;
+}
+
+}  // namespace engine

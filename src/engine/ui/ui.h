@@ -1,0 +1,105 @@
+// The retained user interface model: canvases, anchored rectangles, panels, labels, fill
+// images and buttons, as components on ordinary scene objects.
+//
+// Layout is in reference pixels of the canvas (Canvas::referenceSize, 1280x720 by default);
+// the drawing layer scales it to the window. A panel is any object with a UiRect (usually an
+// Image as its background). Hiding an object hides its whole UI subtree. Draw order is
+// hierarchy order: later siblings and children are drawn over earlier ones, and input goes
+// to the topmost shown, usable button under the pointer.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/color.h"
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+#include "engine/core/reflection.h"
+
+namespace engine {
+
+// The root of a UI tree.
+class Canvas : public Component {
+ public:
+  Vec2 referenceSize{1280, 720};  // reference pixels the layout is written against
+  int32_t sortOrder = 0;          // higher canvases are drawn over lower ones
+  static void reflect(ClassBuilder<Canvas>& c);
+};
+
+// An anchored rectangle. Anchors are fractions of the parent rectangle (0,0 = bottom-left,
+// 1,1 = top-right); `offset` moves the pivot from the anchor point in reference pixels, and
+// `size` is added to the span between anchorMin and anchorMax.
+class UiRect : public Component {
+ public:
+  Vec2 anchorMin{0.5f, 0.5f};
+  Vec2 anchorMax{0.5f, 0.5f};
+  Vec2 pivot{0.5f, 0.5f};
+  Vec2 offset{0, 0};    // reference pixels
+  Vec2 size{100, 100};  // reference pixels
+  static void reflect(ClassBuilder<UiRect>& c);
+};
+
+// A rectangle in reference pixels, y up from the canvas's bottom-left corner.
+struct UiBox {
+  float x = 0, y = 0, w = 0, h = 0;
+  bool contains(Vec2 p) const { return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h; }
+};
+
+// The box of `object` laid out against its parents, up to its canvas of `canvasSize`.
+UiBox layoutBox(const GameObject& object, Vec2 canvasSize);
+
+class Text : public Component {
+ public:
+  std::string text;
+  float fontSize = 32;  // reference pixels
+  Color color{1, 1, 1, 1};
+  std::string align = "center";  // "left", "center" or "right"
+  bool bold = false;
+  static void reflect(ClassBuilder<Text>& c);
+};
+
+class Image : public Component {
+ public:
+  Color color{1, 1, 1, 1};
+  // "none", "horizontal" (fills from the left) or "radial" (fills clockwise from the top).
+  std::string fillMethod = "none";
+  // A named picture drawn by the UI layer ("rounded", "circle", "lock", "arrow-left", ...);
+  // empty draws a plain rectangle.
+  std::string shape;
+  float cornerRadius = 0;  // reference pixels
+  // A panel background that catches taps, so buttons drawn under it cannot be pressed.
+  bool blocksTaps = false;
+
+  float fillAmount() const { return fillAmount_; }
+  // Kept within 0..1: a value above 1 is stored as 1, below 0 as 0.
+  void setFillAmount(float amount) { fillAmount_ = clamp01(amount); }
+  static void reflect(ClassBuilder<Image>& c);
+
+ private:
+  float fillAmount_ = 1;
+  float fillAmountField_ = 1;  // as the scene file gives it; applied at creation
+  void awake() override { setFillAmount(fillAmountField_); }
+};
+
+class Button : public Component {
+ public:
+  // Usable buttons accept taps; an unusable one is drawn dimmed and ignores them.
+  bool interactable = true;
+  std::vector<OperationCall> onClick;
+
+  bool usable() const { return interactable; }
+  void setUsable(bool usable) { interactable = usable; }
+  // A tap: runs the press list when the button is shown, enabled and usable; returns whether
+  // it did.
+  bool press();
+  // Frames left of the pressed look after a tap (the drawing layer reads it).
+  int pressedFrames = 0;
+  static void reflect(ClassBuilder<Button>& c);
+};
+
+// The button a tap at `point` (reference pixels of the canvas of `canvasSize`) reaches: the
+// topmost shown button or tap-blocking image whose box contains the point, when that is a
+// usable button; nullptr otherwise.
+Button* hitTestButton(World& world, Vec2 point, Vec2 canvasSize);
+
+}  // namespace engine

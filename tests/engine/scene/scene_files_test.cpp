@@ -1,0 +1,132 @@
+// Scene files: fields bound by their declared names, references by path, press lists, and
+// errors that name the file, the object and what was expected.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "engine/ui/ui.h"
+#include "support/probe.h"
+#include "support/test_world.h"
+
+using testing::HasSubstr;
+using testing_support::Probe;
+
+namespace {
+
+TEST(SceneFiles, BindsValuesReferencesRelativePathsAndPressLists) {
+  testing_support::TestWorld t{testing_support::registerProbes};
+  t.loadSceneText("bound", R"({"objects": [
+    {"name": "Root", "tag": "Player", "position": [1, 2, 3], "rotation": [0, 90, 0],
+     "components": [{"type": "Probe", "label": "root", "counter": 7, "other": "Panel/Inner"}],
+     "children": [{"name": "Kid", "components": [{"type": "Probe", "other": ".."}]}]},
+    {"name": "Panel", "active": false, "children": [
+      {"name": "Inner", "components": [{"type": "Text", "text": "hello"}]},
+      {"name": "Go", "components": [{"type": "Button",
+        "onClick": [{"target": "Root", "component": "Probe", "operation": "count"}]}]}]}
+  ]})");
+  auto& root = t.object("Root");
+  auto* p = root.findComponent<Probe>();
+  EXPECT_EQ(root.tag(), "Player");
+  EXPECT_EQ(t.object("Panel").tag(), "Untagged");
+  EXPECT_EQ(p->label, "root");
+  EXPECT_EQ(p->counter, 7);
+  EXPECT_EQ(p->other.get(), &t.object("Panel/Inner"));
+  EXPECT_EQ(t.object("Root/Kid").findComponent<Probe>()->other.get(), &root);
+  EXPECT_NEAR(root.position().y, 2, 1e-6);
+  EXPECT_FALSE(t.object("Panel/Go").activeInHierarchy());
+  t.object("Panel").setActive(true);
+  EXPECT_TRUE(t.object("Panel/Go").findComponent<engine::Button>()->press());
+  EXPECT_EQ(p->counter, 8);
+}
+
+TEST(SceneFiles, APrefabIsCopiedWithItsOverrides) {
+  testing_support::TempDir dir;
+  std::filesystem::create_directories(dir.path() / "prefabs");
+  std::filesystem::create_directories(dir.path() / "scenes");
+  std::ofstream(dir.path() / "prefabs" / "marker.json") << R"({"name": "Marker", "tag": "Hit",
+    "components": [{"type": "Probe", "counter": 1, "other": "./Tip"}],
+    "children": [{"name": "Tip", "components": [{"type": "Text", "text": "tip"}]}]})";
+  std::ofstream(dir.path() / "scenes" / "s.json") << R"({"objects": [
+    {"prefab": "marker", "name": "M1", "position": [5, 0, 0], "with": {"Probe.counter": 4, "Tip:Text.text": "one"}},
+    {"prefab": "marker", "name": "M2"}]})";
+  testing_support::TestWorld t{testing_support::registerProbes};
+  t.world().setSceneSource(std::make_unique<engine::SceneFiles>(dir.path()));
+  t.loadScene("s");
+  EXPECT_EQ(t.object("M1").findComponent<Probe>()->counter, 4);
+  EXPECT_EQ(t.object("M2").findComponent<Probe>()->counter, 1);
+  EXPECT_EQ(t.object("M1").tag(), "Hit");
+  EXPECT_EQ(t.object("M1/Tip").findComponent<engine::Text>()->text, "one");
+  EXPECT_EQ(t.object("M2/Tip").findComponent<engine::Text>()->text, "tip");
+  EXPECT_EQ(t.object("M2").findComponent<Probe>()->other.get(), &t.object("M2/Tip"));
+}
+
+struct BadScene {
+  const char* why;
+  const char* json;
+  const char* message;  // a part of the one problem expected
+};
+void PrintTo(const BadScene& b, std::ostream* os) {
+  *os << b.why;
+}
+
+class SceneErrors : public ::testing::TestWithParam<BadScene> {};
+
+TEST_P(SceneErrors, NameTheFileTheObjectAndWhatWasExpected) {
+  testing_support::TestWorld t{testing_support::registerProbes};
+  testing_support::TempDir dir;
+  std::filesystem::create_directories(dir.path() / "scenes");
+  auto file = dir.path() / "scenes" / "bad.json";
+  std::ofstream(file) << GetParam().json;
+  engine::SceneFiles files(dir.path());
+  auto problems = files.check(t.classes(), "bad");
+  ASSERT_EQ(problems.size(), 1u) << GetParam().why << ": " << testing::PrintToString(problems);
+  EXPECT_THAT(problems[0], HasSubstr(file.string())) << GetParam().why;
+  EXPECT_THAT(problems[0], HasSubstr(GetParam().message)) << GetParam().why;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SceneErrors,
+    ::testing::Values(
+        BadScene{"broken JSON points at its line", "{\"objects\": [\n  {\"name\": \"A\",,}]}",
+                 "not valid JSON at line 2, column"},
+        BadScene{"an unknown class",
+                 R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
+                 "object \"A\": expected a known component class, got \"Nope\""},
+        BadScene{"a misspelt field lists the real ones",
+                 R"({"objects": [{"name": "A", "components": [{"type": "Probe", "conter": 1}]}]})",
+                 "expected a field of Probe (label, other, counter, onStartHide), got \"conter\""},
+        BadScene{
+            "a value of the wrong type",
+            R"({"objects": [{"name": "A", "components": [{"type": "Probe", "counter": "x"}]}]})",
+            "object \"A\": Probe.counter: expected a 32-bit integer, got \"x\""},
+        BadScene{
+            "a reference to nothing names the nearest existing part",
+            R"({"objects": [{"name": "A", "children": [{"name": "B"}], "components": [{"type": "Probe", "other": "A/C"}]}]})",
+            "expected an existing object at \"A/C\" (\"A\" has children: B)"},
+        BadScene{
+            "a component reference to an object without it",
+            R"({"objects": [{"name": "A", "components": [{"type": "Button", "onClick": [{"target": "A", "component": "Probe", "operation": "ping"}]}]}]})",
+            "press target \"A\" to carry a Probe component"},
+        BadScene{
+            "a press entry for an unknown operation",
+            R"({"objects": [{"name": "A", "components": [{"type": "Probe"}, {"type": "Button", "onClick": [{"target": "A", "component": "Probe", "operation": "pong"}]}]}]})",
+            "expected a public operation of Probe, got \"pong\""},
+        BadScene{"a misspelt object key", R"({"objects": [{"name": "A", "postion": [0, 0, 0]}]})",
+                 "got \"postion\""},
+        BadScene{"an object without a name", R"({"objects": [{"tag": "Hit"}]})",
+                 "expected a \"name\" text on every object"}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST(SceneFiles, EveryProblemOfAFileIsReportedNotJustTheFirst) {
+  testing_support::TestWorld t{testing_support::registerProbes};
+  testing_support::TempDir dir;
+  std::filesystem::create_directories(dir.path() / "scenes");
+  std::ofstream(dir.path() / "scenes" / "bad.json") << R"({"objects": [
+    {"name": "A", "components": [{"type": "Probe", "counter": true, "other": "Nowhere"}]},
+    {"name": "B", "components": [{"type": "Nope"}]}]})";
+  engine::SceneFiles files(dir.path());
+  EXPECT_EQ(files.check(t.classes(), "bad").size(), 3u);
+}
+
+}  // namespace

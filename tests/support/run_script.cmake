@@ -1,0 +1,26 @@
+# Runs a console script (and its continuations NAME.2.fcs, NAME.3.fcs, ...) headless on a fresh
+# data folder; fails unless every run exits 0.
+file(REMOVE_RECURSE ${FC_DATA})
+file(MAKE_DIRECTORY ${FC_DATA})
+get_filename_component(dir ${FC_SCRIPT} DIRECTORY)
+get_filename_component(stem ${FC_SCRIPT} NAME_WE)
+set(runs ${FC_SCRIPT})
+foreach(n RANGE 2 9)
+  if(EXISTS ${dir}/${stem}.${n}.fcs)
+    list(APPEND runs ${dir}/${stem}.${n}.fcs)
+  endif()
+endforeach()
+# NAME.args holds extra command-line words (paths relative to the repository).
+set(extra "")
+if(EXISTS ${dir}/${stem}.args)
+  file(READ ${dir}/${stem}.args extra)
+  string(STRIP "${extra}" extra)
+  separate_arguments(extra UNIX_COMMAND "${extra}")
+endif()
+foreach(run ${runs})
+  execute_process(COMMAND ${FC_EXE} --headless --script ${run} --data-dir ${FC_DATA} ${extra}
+                  WORKING_DIRECTORY ${FC_SOURCE} RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${run} exited with ${rc}")
+  endif()
+endforeach()

@@ -1,0 +1,76 @@
+#include "support/test_world.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "engine/register.h"
+#include "game/register.h"
+
+namespace testing_support {
+
+TestWorld::TestWorld(ExtraClasses extra) {
+  engine::registerEngineClasses(classes_);
+  game::registerGameClasses(classes_);
+  if (extra) extra(classes_);
+  world_ = std::make_unique<engine::World>(classes_);
+  auto device = std::make_unique<engine::HeadlessDevice>(world_->log());
+  device->overrideNetwork(engine::NetworkReachability::NotReachable);
+  device_ = device.get();
+  world_->setDevice(std::move(device));
+  world_->setAudio(std::make_unique<engine::HeadlessAudio>());
+  auto scenes = std::make_unique<engine::SceneFiles>(FC_SOURCE_DATA_DIR);
+  scenes_ = scenes.get();
+  world_->setSceneSource(std::move(scenes));
+}
+
+void TestWorld::frames(int n, float dt) {
+  for (int i = 0; i < n; ++i) world_->runFrame(dt);
+}
+
+void TestWorld::seconds(float s, float dt) {
+  frames(static_cast<int>(std::ceil(s / dt - 1e-6)), dt);
+}
+
+void TestWorld::loadSceneText(const std::string& name, const std::string& json) {
+  static TempDir dir;
+  auto file = dir.path() / (name + ".json");
+  std::ofstream(file) << json;
+  scenes_->addSceneFile(file);
+  world_->buildSceneNow(name);
+}
+
+engine::GameObject& TestWorld::object(const std::string& path) {
+  engine::GameObject* o = world_->findPath(path);
+  if (!o) throw std::runtime_error("test: no object " + path);
+  return *o;
+}
+
+ScriptResult runScript(const std::string& script, TestWorld::ExtraClasses extra,
+                       const std::string& fileName) {
+  TestWorld t(std::move(extra));
+  std::ostringstream out, err;
+  engine::Console console(t.world(), out, err);
+  engine::addEngineConsoleCommands(console);
+  game::addGameConsoleCommands(console);
+  std::istringstream in(script);
+  int status = console.run(in, fileName);
+  return {status, out.str(), err.str()};
+}
+
+TempDir::TempDir() {
+  std::random_device rd;
+  path_ = std::filesystem::temp_directory_path() /
+          ("fourcorners-test-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
+  std::filesystem::create_directories(path_);
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+}  // namespace testing_support
