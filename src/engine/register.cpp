@@ -3,6 +3,7 @@
 #include "engine/animation/animator.h"
 #include "engine/automation/console.h"
 #include "engine/core/reflection.h"
+#include "engine/render/material.h"
 #include "engine/ui/ui.h"
 #include "engine/vehicle/follow_camera.h"
 
@@ -16,9 +17,13 @@ void registerEngineClasses(ClassRegistry& r) {
   r.add<Button>("Button");
   r.add<FollowCamera>("FollowCamera");
   r.add<Animator>("Animator");
+  r.add<MeshRenderer>("MeshRenderer");
 }
 
 void addEngineConsoleCommands(Console& console) {
+  console.addQuery("audio-paused", 0, [](Console& c, const Console::Args&) {
+    return std::string(c.world().audio().paused() ? "true" : "false");
+  });
   console.addQuery("camera-target", 0, [](Console& c, const Console::Args&) -> std::string {
     std::string path = "none";
     bool found = false;

@@ -5,7 +5,13 @@
 
 namespace game {
 
-void registerGameClasses(engine::ClassRegistry&) {}
+void registerGameClasses(engine::ClassRegistry& r) {
+  registerLevelClasses(r);
+  registerParkingAndFailureClasses(r);
+  registerSceneryClasses(r);
+  registerScreenClasses(r);
+  registerAdClasses(r);
+}
 
 void addGameConsoleCommands(engine::Console&) {}
 

@@ -1,5 +1,6 @@
-// The game's table of component classes: every class of state/, level/, mechanics/,
-// screens/ and ads/ is listed here once.
+// The game's table of component classes. Each module lists its own classes in one function
+// (level/, mechanics/, screens/, ads/); this file lists the modules. Nothing registers
+// itself.
 #pragma once
 
 namespace engine {
@@ -12,5 +13,12 @@ namespace game {
 void registerGameClasses(engine::ClassRegistry& registry);
 // Console commands and queries that need the game's own classes.
 void addGameConsoleCommands(engine::Console& console);
+
+// The modules' tables.
+void registerLevelClasses(engine::ClassRegistry& registry);              // level/
+void registerParkingAndFailureClasses(engine::ClassRegistry& registry);  // mechanics/
+void registerSceneryClasses(engine::ClassRegistry& registry);            // mechanics/
+void registerScreenClasses(engine::ClassRegistry& registry);             // screens/
+void registerAdClasses(engine::ClassRegistry& registry);                 // ads/
 
 }  // namespace game

@@ -166,6 +166,10 @@ GameObject* objectOfComponentId(ObjectId id) {
   return c ? &c->gameObject() : nullptr;
 }
 
+GameObject* objectFromId(ObjectId id) {
+  return dynamic_cast<GameObject*>(registry::lookup(id));
+}
+
 std::string formatNumber(double value) {
   if (std::isnan(value)) return "nan";
   if (std::isinf(value)) return value > 0 ? "inf" : "-inf";

@@ -75,6 +75,7 @@ void bindOperationCall(OperationCall& out, const nlohmann::json& v, BindContext&
 void bindArray(const nlohmann::json& v, BindContext& ctx,
                const std::function<void(size_t, const nlohmann::json&)>& bindOne);
 GameObject* objectOfComponentId(ObjectId id);  // nullptr when dead
+GameObject* objectFromId(ObjectId id);         // nullptr when dead or not a scene object
 std::string formatNumber(double value);        // at most 4 decimals, no trailing zeros
 std::string objectPathOf(ObjectId id);         // "none" when dead or null
 std::string componentPathOf(ObjectId id);      // its object's path; "none" when dead or null
@@ -159,7 +160,7 @@ struct FieldTraits<OperationCall> {
     return detail::objectPathOf(f.target.id()) + " " + f.className + "." + f.operation;
   }
   static void refs(const OperationCall& f, std::vector<GameObject*>& out) {
-    out.push_back(f.target.get());
+    out.push_back(detail::objectFromId(f.target.id()));
   }
 };
 
@@ -174,7 +175,7 @@ struct FieldTraits<Ref<GameObject>> {
   }
   static std::string print(const Ref<GameObject>& f) { return detail::objectPathOf(f.id()); }
   static void refs(const Ref<GameObject>& f, std::vector<GameObject*>& out) {
-    out.push_back(f.get());
+    out.push_back(detail::objectFromId(f.id()));
   }
 };
 

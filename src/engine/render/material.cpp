@@ -1,0 +1,45 @@
+#include "engine/render/material.h"
+
+namespace engine {
+
+std::shared_ptr<Material> MaterialLibrary::shared(const std::string& name) {
+  auto it = materials_.find(name);
+  if (it != materials_.end()) return it->second;
+  auto m = std::make_shared<Material>();
+  m->name = name;
+  materials_[name] = m;
+  return m;
+}
+
+Material& MaterialLibrary::get(const std::string& name) {
+  return *shared(name);
+}
+
+MaterialLibrary& MaterialLibrary::of(World& world) {
+  if (auto* lib = world.findSystem<MaterialLibrary>()) return *lib;
+  return world.addSystem(std::make_unique<MaterialLibrary>());
+}
+
+void MeshRenderer::reflect(ClassBuilder<MeshRenderer>& c) {
+  c.field("mesh", &MeshRenderer::mesh)
+      .field("material", &MeshRenderer::materialName)
+      .field("castShadows", &MeshRenderer::castShadows)
+      .field("visible", &MeshRenderer::visible);
+}
+
+Material& MeshRenderer::sharedMaterial() {
+  if (!shared_ || shared_->name != materialName)
+    shared_ = MaterialLibrary::of(world()).shared(materialName);
+  return *shared_;
+}
+
+Material& MeshRenderer::material() {
+  if (!own_) own_ = std::make_unique<Material>(sharedMaterial());
+  return *own_;
+}
+
+const Material& MeshRenderer::drawnMaterial() {
+  return own_ ? *own_ : sharedMaterial();
+}
+
+}  // namespace engine
