@@ -32,6 +32,7 @@
 #include "engine/core/delayed_calls.h"
 #include "engine/core/game_object.h"
 #include "engine/core/game_time.h"
+#include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/core/preferences.h"
 #include "engine/core/reflection.h"
@@ -151,6 +152,8 @@ class World {
   AudioControl& audio() { return *audio_; }
   void setAudio(std::unique_ptr<AudioControl> audio) { audio_ = std::move(audio); }
   VehicleSwitches& vehicleSwitches() { return vehicle_; }
+  // This frame's input (the platform fills it at the start of each frame).
+  InputState& input() { return input_; }
 
   // Systems take part in every frame in the order added; the World owns them.
   template <typename T>
@@ -191,6 +194,7 @@ class World {
   std::unique_ptr<DeviceServices> device_;
   std::unique_ptr<AudioControl> audio_;
   VehicleSwitches vehicle_;
+  InputState input_;
   std::unique_ptr<SceneSource> sceneSource_;
   std::vector<std::unique_ptr<WorldSystem>> systems_;
 

@@ -1,8 +1,13 @@
 #include "engine/core/reflection.h"
+#include "game/level/TimeControl.h"
+#include "game/level/gamemanag.h"
 #include "game/register.h"
 
 namespace game {
 
-void registerLevelClasses(engine::ClassRegistry&) {}
+void registerLevelClasses(engine::ClassRegistry& r) {
+  r.add<TimeControl>("TimeControl");
+  r.add<gamemanag>("gamemanag");
+}
 
 }  // namespace game

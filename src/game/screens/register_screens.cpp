@@ -1,8 +1,13 @@
 #include "engine/core/reflection.h"
 #include "game/register.h"
+#include "game/screens/gerragecontrol.h"
+#include "game/screens/levelslection.h"
 
 namespace game {
 
-void registerScreenClasses(engine::ClassRegistry&) {}
+void registerScreenClasses(engine::ClassRegistry& r) {
+  r.add<gerragecontrol>("gerragecontrol");
+  r.add<levelslection>("levelslection");
+}
 
 }  // namespace game

@@ -1,0 +1,40 @@
+// The player's input for one frame, filled by the platform at the start of the frame (frame
+// step 1) and read by components during it. Headless runs leave it idle unless a script drives
+// it. Pointer positions are in the UI's reference pixels (see docs/conventions.md).
+#pragma once
+
+#include <vector>
+
+#include "engine/core/math.h"
+
+namespace engine {
+
+// What the keyboard, a game controller or the script console asks of the car this frame.
+struct DriveCommand {
+  float throttle = 0;  // -1..1; negative drives backwards
+  float steer = 0;     // -1 (full left) .. 1 (full right)
+  float brake = 0;     // 0..1
+  bool handbrake = false;
+  bool active() const { return throttle != 0 || steer != 0 || brake != 0 || handbrake; }
+};
+
+struct Pointer {
+  int id = 0;            // stable while the finger or button is down
+  Vec2 position;         // reference pixels, y up from the bottom-left
+  bool down = false;     // held this frame
+  bool pressed = false;  // went down this frame
+  bool released = false;
+};
+
+struct InputState {
+  DriveCommand keys;      // keyboard and game controller
+  bool scripted = false;  // a script's `drive` command replaces `keys` while true
+  DriveCommand script;
+  std::vector<Pointer> pointers;
+  bool hasAccelerometer = false;
+  Vec3 acceleration{0, -9.80665f, 0};  // m/s^2 in device axes (x right, y up, z out of screen)
+
+  const DriveCommand& drive() const { return scripted ? script : keys; }
+};
+
+}  // namespace engine
