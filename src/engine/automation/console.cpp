@@ -153,10 +153,10 @@ GameObject* Console::findTarget(const std::string& word) {
 
 GameObject& Console::target(const std::string& word) {
   if (GameObject* o = findTarget(word)) return *o;
-  throw ConsoleError("no object '" + word + "'");
+  throw UnknownTarget("no object '" + word + "'");
 }
 
-std::string Console::evaluate(const Args& words, size_t& used) {
+size_t Console::queryLength(const Args& words) const {
   if (words.empty()) throw ConsoleError("a query is missing");
   auto it = queries_.find(words[0]);
   if (it == queries_.end()) {
@@ -167,9 +167,13 @@ std::string Console::evaluate(const Args& words, size_t& used) {
   size_t arity = static_cast<size_t>(it->second.arity);
   if (words.size() < 1 + arity)
     throw ConsoleError("query '" + words[0] + "' takes " + std::to_string(arity) + " word(s)");
-  used = 1 + arity;
+  return 1 + arity;
+}
+
+std::string Console::evaluate(const Args& words, size_t& used) {
+  used = queryLength(words);
   Args args(words.begin() + 1, words.begin() + static_cast<long>(used));
-  return it->second.fn(*this, args);
+  return queries_.at(words[0]).fn(*this, args);
 }
 
 void Console::startIfNeeded() {
@@ -264,8 +268,7 @@ void Console::registerCore() {
     c.dt_ = s;
   });
   addCommand("until", 2, 100, [](Console& c, const Args& a) {
-    size_t used = 0;
-    c.evaluate(a, used);  // checks the query's words before any frame runs
+    size_t used = c.queryLength(a);  // checks the query's words before any frame runs
     if (a.size() < used + 1 || a.size() > used + 2)
       throw ConsoleError("expected: until QUERY VALUE [MAX_SECONDS]");
     const std::string& want = a[used];
@@ -273,7 +276,11 @@ void Console::registerCore() {
     long budget = static_cast<long>(std::ceil(max / c.dt_ - 1e-6));
     std::string have;
     for (long i = 0;; ++i) {
-      have = c.evaluate(a, used);
+      try {
+        have = c.evaluate(a, used);
+      } catch (const UnknownTarget& e) {
+        have = std::string("(") + e.what() + ")";  // it may appear with the next scene
+      }
       if (have == want) return;
       if (i >= budget) break;
       c.runFrames(1);

@@ -31,6 +31,12 @@ class ConsoleError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A TARGET that names no object (yet): `until` keeps waiting on it, the rest fail at once.
+class UnknownTarget : public ConsoleError {
+ public:
+  using ConsoleError::ConsoleError;
+};
+
 // A failed expectation: exit status 1.
 class ExpectationFailed : public std::runtime_error {
  public:
@@ -79,6 +85,9 @@ class Console {
   HeadlessDevice* headlessDevice();
   // Evaluates a query given as words (name first).
   std::string evaluate(const Args& words, size_t& used);
+  // How many of `words` the query at their front takes (its name included); checks the name
+  // and the number of words without evaluating anything.
+  size_t queryLength(const Args& words) const;
   static float parseFloat(const std::string& word, const char* what);
   static long parseInt(const std::string& word, const char* what);
   static bool parseOnOff(const std::string& word);

@@ -66,8 +66,9 @@ void FilePreferences::load() {
   if (!std::filesystem::exists(file_, ec)) return;
   std::ifstream in(file_, std::ios::binary);
   if (!in) {
+    writable_ = false;
     log_.warning("Preferences: cannot read " + file_.string() + ": " + std::strerror(errno) +
-                 "; starting with empty preferences and leaving the file as it is");
+                 "; this run keeps its changes in memory and leaves the file as it is");
     return;
   }
   std::stringstream buffer;
@@ -124,7 +125,7 @@ void FilePreferences::setInt(const std::string& key, int32_t value) {
   bool had = it != values_.end();
   int32_t old = had ? it->second : 0;
   values_[key] = value;
-  if (had && old == value && std::filesystem::exists(file_)) return;
+  if (!writable_ || (had && old == value && std::filesystem::exists(file_))) return;
   save();
 }
 

@@ -59,6 +59,8 @@ class FilePreferences : public MemoryPreferences {
   bool save();
   std::filesystem::path file_;
   Log& log_;
+  // False when the file exists but cannot be read: writing would replace data we never saw.
+  bool writable_ = true;
 };
 
 }  // namespace engine

@@ -148,3 +148,25 @@ TEST(Console, CommandsBeforeTheFirstFrameAreInForceWhenTheSceneStarts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Console, UntilWaitsForAnObjectThatTheNextSceneBrings) {
+  static testing_support::TempDir dir;
+  std::ofstream(dir.path() / "before.json") << R"({"objects": [{"name": "Old"}]})";
+  std::ofstream(dir.path() / "after.json")
+      << R"({"objects": [{"name": "Label", "components": [{"type": "Text", "text": "here"}]}]})";
+  testing_support::TestWorld t;
+  t.scenes().addSceneFile(dir.path() / "before.json");
+  t.scenes().addSceneFile(dir.path() / "after.json");
+  std::ostringstream out, err;
+  engine::Console console(t.world(), out, err);
+  std::istringstream in(
+      "scene before\nframes 1\nscene after\nuntil text Label here 1\nexpect scene after\n"
+      "scene before\nframes 1\nuntil text Label here 0.1\n");
+  EXPECT_EQ(console.run(in, "s.fcs"), 1);
+  EXPECT_EQ(err.str(),
+            "s.fcs:8: expected text Label = here within 0.1 s, got (no object 'Label')\n");
+}
+
+}  // namespace
