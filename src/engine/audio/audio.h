@@ -1,0 +1,145 @@
+// Game audio: the sounds the game can make, synthesized in code, and the global pause switch.
+//
+// Game code makes sound through the World:
+//
+//   engine::Audio::of(world()).play(engine::Sound::Click);
+//   engine::Audio::of(world()).engineNote(speedMetresPerSecond, throttle);  // every frame
+//
+// The calls are the same whether sound reaches a device, is rendered offline by a test, or
+// goes nowhere (a headless run, a world without an AudioSystem): the game never checks.
+//
+// Threads: every member of Audio and AudioSystem is called on the main loop, except
+// AudioSystem::render, which the sound device calls on its own thread. The two meet only in
+// a briefly locked handoff inside AudioSystem.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "engine/core/services.h"
+#include "engine/core/world.h"
+
+namespace engine {
+
+namespace audio_internal {
+enum class OneShot : uint8_t;
+}
+
+// The one-shot sounds. A collision thump has its own call because its loudness depends on
+// the impact.
+enum class Sound {
+  Click,          // a UI button was pressed
+  ParkingTick,    // the parking bar moved on a step
+  LevelComplete,  // a short rising jingle (about 0.8 s)
+  LevelFailed,    // a short falling one (about 1 s)
+};
+
+const char* soundName(Sound sound);  // "Click", "ParkingTick", ...
+
+// The mixer behind the game's sounds and the global pause switch. The World owns it (as its
+// AudioControl, see installAudio); a platform may subclass it to feed a sound device.
+class AudioSystem : public AudioControl {
+ public:
+  static constexpr int kDefaultSampleRate = 48000;
+
+  // `sampleRate`: samples per second that render() produces (mono).
+  explicit AudioSystem(int sampleRate = kDefaultSampleRate);
+  ~AudioSystem() override;
+  AudioSystem(const AudioSystem&) = delete;
+  AudioSystem& operator=(const AudioSystem&) = delete;
+
+  // The global pause switch: while on, the output fades to silence within 10 ms and stays
+  // silent, continuous voices included; sounds played meanwhile are dropped, and any one-shot
+  // that was sounding is let go. Switching it off fades back in to the current engine note
+  // and squeal. It holds across scenes until changed.
+  void setPaused(bool paused) override;
+  bool paused() const override { return paused_; }
+
+  // Starts a one-shot sound now (on a device, within one device buffer, ~10 ms).
+  void play(Sound sound);
+  // A collision thump for an impact at `impactSpeed` m/s (the closing speed of the contact):
+  // louder for a harder hit, full at about 12 m/s; nothing for 0, a negative or a non-finite
+  // speed.
+  void thump(float impactSpeed);
+
+  // The engine note of the player's car: `speed` in m/s (either direction), `throttle` the
+  // pedal 0..1 (a negative value, reversing, counts by its size). Continuous: call it every
+  // frame from update(), which runs whatever the time scale. A frame without a call lets the
+  // note fade out, so a car that is hidden, switched off or destroyed goes quiet by itself.
+  void engineNote(float speed, float throttle);
+  // Tyre squeal at `level` 0..1 (0 is none). Continuous, like engineNote.
+  void squeal(float level);
+
+  // The frame boundary, called by the world's AudioFrames at the start of every frame:
+  // continuous voices not set during the frame that ended fade out. `muted` silences the
+  // output like the pause (the game is suspended: in the background or under a full-screen
+  // ad) without changing paused().
+  void frameStarted(bool muted);
+
+  // Mixes the next `frames` samples into `out` (mono, -1..1, at sampleRate()). The sound
+  // device's callback calls it on the audio thread; with no device, a test or an offline
+  // tool may call it on any one thread. Never allocates; locks only to take the requests.
+  void render(float* out, size_t frames);
+  int sampleRate() const { return sampleRate_; }
+  // Samples rendered so far (any thread).
+  uint64_t framesRendered() const { return framesRendered_.load(std::memory_order_relaxed); }
+  // Whether a sound device plays this system's output.
+  virtual bool hasDevice() const { return false; }
+
+ private:
+  struct Handoff;
+  void publish();
+  void publishOneShot(audio_internal::OneShot sound, float strength);
+
+  int sampleRate_;
+  std::unique_ptr<Handoff> handoff_;
+  std::atomic<uint64_t> framesRendered_{0};
+
+  // Main-loop state; publish() copies it into the handoff.
+  bool paused_ = false;
+  bool muted_ = false;
+  bool engineOn_ = false, engineSetThisFrame_ = false;
+  float engineSpeed_ = 0, engineThrottle_ = 0;
+  float squealLevel_ = 0;
+  bool squealSetThisFrame_ = false;
+};
+
+// The game's handle on audio. Cheap to make; every call does nothing when the world's audio
+// is not an AudioSystem.
+class Audio {
+ public:
+  static Audio of(World& world);
+
+  void play(Sound sound) const {
+    if (system_) system_->play(sound);
+  }
+  void thump(float impactSpeed) const {
+    if (system_) system_->thump(impactSpeed);
+  }
+  void engineNote(float speed, float throttle) const {
+    if (system_) system_->engineNote(speed, throttle);
+  }
+  void squeal(float level) const {
+    if (system_) system_->squeal(level);
+  }
+  bool available() const { return system_ != nullptr; }
+
+ private:
+  explicit Audio(AudioSystem* system) : system_(system) {}
+  AudioSystem* system_;
+};
+
+// Marks the frames for the world's AudioSystem (see AudioSystem::frameStarted). Added by
+// installAudio.
+class AudioFrames : public WorldSystem {
+ public:
+  void frameStarted(World& world) override;
+};
+
+// Makes `audio` the world's audio (its AudioControl) and adds AudioFrames once. The pause
+// state of the audio control it replaces carries over.
+void installAudio(World& world, std::unique_ptr<AudioSystem> audio);
+
+}  // namespace engine
