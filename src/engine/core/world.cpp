@@ -417,6 +417,7 @@ void World::startRoutine(Component& owner, std::shared_ptr<Routine> routine) {
     wait = routine->step();
   } catch (const std::exception& e) {
     ok = false;
+    routine->stop();
     reportFailure(owner.class_, owner.class_->name + " routine", e.what());
   }
   if (!ok || !wait || routine->stopped()) return;
