@@ -2,6 +2,7 @@
 
 #include "engine/animation/animator.h"
 #include "engine/automation/console.h"
+#include "engine/automation/transform_queries.h"
 #include "engine/core/reflection.h"
 #include "engine/render/material.h"
 #include "engine/ui/ui.h"
@@ -21,6 +22,7 @@ void registerEngineClasses(ClassRegistry& r) {
 }
 
 void addEngineConsoleCommands(Console& console) {
+  addTransformQueries(console);
   console.addQuery("audio-paused", 0, [](Console& c, const Console::Args&) {
     return std::string(c.world().audio().paused() ? "true" : "false");
   });
