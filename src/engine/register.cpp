@@ -1,5 +1,6 @@
 #include "engine/register.h"
 
+#include "engine/ads/ads_console.h"
 #include "engine/animation/animator.h"
 #include "engine/automation/console.h"
 #include "engine/automation/transform_queries.h"
@@ -23,6 +24,7 @@ void registerEngineClasses(ClassRegistry& r) {
 
 void addEngineConsoleCommands(Console& console) {
   addTransformQueries(console);
+  addAdsConsoleCommands(console);
   console.addQuery("audio-paused", 0, [](Console& c, const Console::Args&) {
     return std::string(c.world().audio().paused() ? "true" : "false");
   });
