@@ -297,6 +297,9 @@ void Console::registerCore() {
     if (!o.activeInHierarchy() || !b->isActiveAndEnabled())
       throw ExpectationFailed("button " + a[0] + " to be shown, got hidden");
     if (!b->usable()) throw ExpectationFailed("button " + a[0] + " to be usable, got unusable");
+    if (c.world_.suspended())
+      throw ExpectationFailed("button " + a[0] +
+                              " to be reachable, got covered by a full-screen ad");
     b->press();
   });
   addCommand("tap", 1, 1, [](Console& c, const Args& a) {
@@ -315,6 +318,9 @@ void Console::registerCore() {
         if (call.className == cls.name && call.operation == op) top = b;
     });
     if (!top) throw ExpectationFailed("a shown, usable button calling " + a[0] + ", got none");
+    if (c.world_.suspended())
+      throw ExpectationFailed("a button calling " + a[0] +
+                              " to be reachable, got covered by a full-screen ad");
     top->press();
   });
   addCommand("call", 3, 3, [](Console& c, const Args& a) {
