@@ -128,6 +128,22 @@ TEST_F(Timer, AfterRunningOutItRaisesTheFailureAgainOnEveryFrame) {
   EXPECT_EQ(t.world().time().timeScale(), 1.0f) << "the game keeps running";
 }
 
+TEST_F(Timer, StartsBeforeTheLevelControllerWhereverTheSceneListsIt) {
+  t.world().prefs().setInt(game::keys::kLevel, 2);
+  t.loadSceneText("controller-first", R"({"objects": [
+    {"name": "GM", "components": [{"type": "gamemanag", "Cars": ["Car"], "Trakcamera": "Cam",
+                                   "level2objects": "Group", "level2position": "Car"}]},
+    {"name": "Cam", "components": [{"type": "FollowCamera"}]},
+    {"name": "Car", "active": false},
+    {"name": "Group", "active": false},
+    {"name": "Timer", "components": [{"type": "TimeControl", "levelTime": "Label"}]},
+    {"name": "Label", "components": [{"type": "Text"}]}]})");
+  t.frames(1);
+  EXPECT_EQ(TimeControl::StopLevelTime, 1)
+      << "the controller's raise came after the timer's lowering";
+  EXPECT_EQ(label(), "0:30");
+}
+
 TEST_F(Timer, ALevelOutsideTheTableHasNoTimeAndFailsOnlyIfSomethingStartsIt) {
   for (int level : {0, 21, -1}) {
     start(level);

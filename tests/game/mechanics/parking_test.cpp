@@ -147,6 +147,7 @@ TEST_F(Parking, WhileFrozenTheBarStandsButTheWarningAndACompletionStillRun) {
 }
 
 TEST_F(Parking, CornerThreeBeforeCornerOneWarnsUntilTwoSecondsAfterCornerOne) {
+  enter(2);  // plays no part in the warning
   enter(3);
   t.frames(1);
   EXPECT_EQ(warning(), kWarning);
@@ -160,8 +161,8 @@ TEST_F(Parking, CornerThreeBeforeCornerOneWarnsUntilTwoSecondsAfterCornerOne) {
   EXPECT_EQ(warning(), "") << "not shown again";
 }
 
-TEST_F(Parking, CornerOneFirstNeverWarnsAndCornersTwoAndFourDoNotMatter) {
-  enter(2), enter(4), enter(1);
+TEST_F(Parking, CornerOneFirstNeverWarnsWhateverCornersTwoAndFourDo) {
+  enter(1);
   t.frames(1);
   enter(3);
   for (int i = 0; i < 120; ++i) {
