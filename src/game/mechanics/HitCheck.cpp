@@ -17,6 +17,7 @@ void HitCheck::start() {
 }
 
 void HitCheck::onCollisionEnter(const engine::Collision& collision) {
+  if (!collision.other) return;
   engine::GameObject& other = *collision.other;
   world().log().info(other.name());
   if (!other.compareTag("Hit")) return;

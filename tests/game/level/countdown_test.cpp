@@ -55,16 +55,23 @@ struct Timer : ::testing::Test {
   std::string label() { return t.object("Label").component<engine::Text>().text; }
 };
 
-class TimeLimit : public Timer, public ::testing::WithParamInterface<int> {};
+struct Limit {
+  int level;
+  int seconds;
+  const char* why;
+};
+void PrintTo(const Limit& l, std::ostream* os) {
+  *os << "level " << l.level << ": " << l.seconds << " s " << l.why;
+}
+
+class TimeLimit : public Timer, public ::testing::WithParamInterface<Limit> {};
 
 TEST_P(TimeLimit, EachLevelFailsOnTheFirstFrameBelowZeroOfItsOwnLimit) {
-  int level = GetParam();
-  float limit = TimeControl::kLevelSeconds[static_cast<size_t>(level - 1)];
-  start(level);
+  start(GetParam().level);
   ASSERT_EQ(TimeControl::StopLevelTime, 0) << "start-up stops the countdown";
   TimeControl::StopLevelTime = 1;
   // Half-second frames count down exactly, so the time reaches 0 itself.
-  t.frames(static_cast<int>(limit * 2), 0.5f);
+  t.frames(GetParam().seconds * 2, 0.5f);
   EXPECT_EQ(label(), "0:0");
   EXPECT_EQ(gamemanag::levelfailed, 0) << "exactly 0 does not fail";
   t.frames(1, 0.5f);
@@ -73,17 +80,16 @@ TEST_P(TimeLimit, EachLevelFailsOnTheFirstFrameBelowZeroOfItsOwnLimit) {
   EXPECT_EQ(TimeControl::StopLevelTime, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(AllTwentyEntries, TimeLimit, ::testing::Range(1, 21),
-                         [](const auto& info) { return "level" + std::to_string(info.param); });
-
-TEST(TimeLimits, MatchTheLevelDesign) {
-  // Level 8 is the shortest and level 6 the longest of the playable ten.
-  const float playable[] = {30, 30, 25, 45, 50, 70, 45, 20, 40, 60};
-  for (size_t i = 0; i < 10; ++i) EXPECT_EQ(TimeControl::kLevelSeconds[i], playable[i]) << i + 1;
-  const float unused[] = {100, 200, 200, 260, 200, 200, 410, 410, 810, 810};
-  for (size_t i = 0; i < 10; ++i)
-    EXPECT_EQ(TimeControl::kLevelSeconds[i + 10], unused[i]) << i + 11;
-}
+INSTANTIATE_TEST_SUITE_P(
+    AllTwentyEntries, TimeLimit,
+    ::testing::Values(Limit{1, 30, ""}, Limit{2, 30, ""}, Limit{3, 25, ""}, Limit{4, 45, ""},
+                      Limit{5, 50, ""}, Limit{6, 70, "the longest playable"}, Limit{7, 45, ""},
+                      Limit{8, 20, "the shortest"}, Limit{9, 40, ""}, Limit{10, 60, ""},
+                      Limit{11, 100, "not offered by the game"}, Limit{12, 200, ""},
+                      Limit{13, 200, ""}, Limit{14, 260, ""}, Limit{15, 200, ""},
+                      Limit{16, 200, ""}, Limit{17, 410, ""}, Limit{18, 410, ""},
+                      Limit{19, 810, ""}, Limit{20, 810, "the last entry"}),
+    [](const auto& info) { return "level" + std::to_string(info.param.level); });
 
 TEST_F(Timer, WhileStoppedTheLabelIsBlankAndTheTimeStandsStill) {
   start(4);  // 45 s
