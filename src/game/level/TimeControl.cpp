@@ -1,0 +1,48 @@
+#include "game/level/TimeControl.h"
+
+#include <cmath>
+
+#include "engine/core/world.h"
+#include "game/level/gamemanag.h"
+#include "game/state/keys.h"
+
+namespace game {
+
+int32_t TimeControl::StopLevelTime = 0;
+
+void TimeControl::reflect(engine::ClassBuilder<TimeControl>& c) {
+  // Starts before the level controller, which raises StopLevelTime for levels 2 to 10; the
+  // other way round the lowering here would stop those countdowns before they began.
+  c.field("levelTime", &TimeControl::levelTime)
+      .shared("StopLevelTime", &StopLevelTime)
+      .executionOrder(-100);
+}
+
+std::string countdownLabel(float secondsLeft) {
+  int32_t minutes = static_cast<int32_t>(secondsLeft) / 60;
+  float seconds = std::fmod(secondsLeft, 60.0f);
+  // lround rounds an exact half away from zero, which is up for the label's values.
+  return std::to_string(minutes) + ":" + std::to_string(std::lround(seconds));
+}
+
+void TimeControl::start() {
+  StopLevelTime = 0;
+  checkLevel = world().prefs().getInt(keys::kLevel);
+  if (checkLevel >= 1 && checkLevel <= static_cast<int32_t>(kLevelSeconds.size()))
+    timeOfEach = kLevelSeconds[static_cast<size_t>(checkLevel - 1)];
+}
+
+void TimeControl::update() {
+  if (StopLevelTime == 1) {
+    timeOfEach -= world().time().deltaTime();
+    levelTime->text = countdownLabel(timeOfEach);
+  }
+  if (StopLevelTime == 0) levelTime->text.clear();
+  if (timeOfEach < 0) {
+    levelTime->text.clear();
+    StopLevelTime = 0;
+    gamemanag::levelfailed = 1;
+  }
+}
+
+}  // namespace game
