@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/audio/audio.h"
 #include "engine/automation/console.h"
 #include "engine/core/world.h"
 #include "engine/platform/headless.h"
@@ -123,7 +124,8 @@ int main(int argc, char** argv) {
   world.setPreferences(std::make_unique<engine::FilePreferences>(
       dataDir / engine::FilePreferences::kFileName, world.log()));
   world.setDevice(std::make_unique<engine::HeadlessDevice>(world.log()));
-  world.setAudio(std::make_unique<engine::HeadlessAudio>());
+  // The real mixer, with no device: game code's sound calls take the same path as in a window.
+  engine::installAudio(world, std::make_unique<engine::AudioSystem>());
   auto files = std::make_unique<engine::SceneFiles>(engine::findDataDir());
   std::string firstScene = opts.scene.value_or("MAINMENU");
   if (opts.sceneFile) {

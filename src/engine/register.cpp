@@ -2,6 +2,7 @@
 
 #include "engine/ads/ads_console.h"
 #include "engine/animation/animator.h"
+#include "engine/audio/sound_cues.h"
 #include "engine/automation/console.h"
 #include "engine/automation/transform_queries.h"
 #include "engine/core/reflection.h"
@@ -20,6 +21,8 @@ void registerEngineClasses(ClassRegistry& r) {
   r.add<FollowCamera>("FollowCamera");
   r.add<Animator>("Animator");
   r.add<MeshRenderer>("MeshRenderer");
+  r.add<SoundOnShow>("SoundOnShow");
+  r.add<FillTickSound>("FillTickSound");
 }
 
 void addEngineConsoleCommands(Console& console) {

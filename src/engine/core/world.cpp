@@ -205,8 +205,10 @@ void World::endBuild() {
     if (!o || o->destroying_ || !o->activeInHierarchy()) continue;
     for (auto& c : o->components_) comps.emplace_back(c.get());
   }
+  creatingScene_ = true;
   for (auto& ref : comps)
     if (Component* c = ref.get(); c && c->object_->activeInHierarchy()) activated(*c);
+  creatingScene_ = false;
 }
 
 // --- The frame ---

@@ -106,6 +106,8 @@ class World {
   // scene file has bound every field.
   void beginBuild();
   void endBuild();
+  // True while a scene's objects get their creation calls (inside endBuild).
+  bool creatingScene() const { return creatingScene_; }
 
   // --- The frame ---
   void runFrame(float unscaledSeconds);
@@ -206,6 +208,7 @@ class World {
   uint64_t nextSequence_ = 1;
   std::vector<ObjectId> destroyQueue_;  // objects and components
   bool building_ = false;
+  bool creatingScene_ = false;
   std::vector<ObjectId> built_;
   bool suspended_ = false;
 

@@ -1,5 +1,6 @@
 #include "engine/ui/ui.h"
 
+#include "engine/audio/audio.h"
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 
@@ -41,6 +42,7 @@ void Button::reflect(ClassBuilder<Button>& c) {
 bool Button::press() {
   if (!isActiveAndEnabled() || !interactable) return false;
   pressedFrames = 8;
+  Audio::of(world()).play(Sound::Click);
   // The press list may load a scene or hide this button; copy it first.
   std::vector<OperationCall> calls = onClick;
   world().runCalls(calls);

@@ -1,0 +1,49 @@
+#include "engine/audio/sound_cues.h"
+
+#include <cmath>
+
+#include "engine/core/world.h"
+#include "engine/ui/ui.h"
+
+namespace engine {
+
+bool soundNamed(const std::string& name, Sound& out) {
+  for (Sound s : {Sound::Click, Sound::ParkingTick, Sound::LevelComplete, Sound::LevelFailed})
+    if (name == soundName(s)) {
+      out = s;
+      return true;
+    }
+  return false;
+}
+
+void SoundOnShow::reflect(ClassBuilder<SoundOnShow>& c) {
+  c.field("sound", &SoundOnShow::sound);
+}
+
+void SoundOnShow::onEnable() {
+  if (world().creatingScene()) return;
+  Sound s;
+  if (!soundNamed(sound, s))
+    throw std::invalid_argument("no sound named '" + sound +
+                                "' (sounds: Click, ParkingTick, LevelComplete, LevelFailed)");
+  Audio::of(world()).play(s);
+}
+
+void FillTickSound::reflect(ClassBuilder<FillTickSound>& c) {
+  c.field("step", &FillTickSound::step);
+}
+
+void FillTickSound::start() {
+  const Image& bar = gameObject().component<Image>();
+  lastStep_ = step > 0 ? static_cast<int>(std::floor(bar.fillAmount() / step + 1e-4f)) : 0;
+}
+
+void FillTickSound::lateUpdate() {
+  if (!(step > 0)) return;
+  const Image& bar = gameObject().component<Image>();
+  int now = static_cast<int>(std::floor(bar.fillAmount() / step + 1e-4f));
+  if (now > lastStep_) Audio::of(world()).play(Sound::ParkingTick);
+  lastStep_ = now;
+}
+
+}  // namespace engine
