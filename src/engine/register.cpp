@@ -3,8 +3,12 @@
 #include "engine/animation/animator.h"
 #include "engine/automation/console.h"
 #include "engine/core/reflection.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/contact_log.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/render/material.h"
 #include "engine/ui/ui.h"
+#include "engine/vehicle/driving_console.h"
 #include "engine/vehicle/follow_camera.h"
 
 namespace engine {
@@ -18,9 +22,13 @@ void registerEngineClasses(ClassRegistry& r) {
   r.add<FollowCamera>("FollowCamera");
   r.add<Animator>("Animator");
   r.add<MeshRenderer>("MeshRenderer");
+  r.add<Rigidbody>("Rigidbody");
+  r.add<Collider>("Collider");
+  r.add<ContactLog>("ContactLog");
 }
 
 void addEngineConsoleCommands(Console& console) {
+  addDrivingConsoleCommands(console);
   console.addQuery("audio-paused", 0, [](Console& c, const Console::Args&) {
     return std::string(c.world().audio().paused() ? "true" : "false");
   });
