@@ -8,7 +8,9 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/render/material.h"
 #include "engine/ui/ui.h"
+#include "engine/vehicle/car_controller.h"
 #include "engine/vehicle/driving_console.h"
+#include "engine/vehicle/driving_controls.h"
 #include "engine/vehicle/follow_camera.h"
 
 namespace engine {
@@ -25,6 +27,10 @@ void registerEngineClasses(ClassRegistry& r) {
   r.add<Rigidbody>("Rigidbody");
   r.add<Collider>("Collider");
   r.add<ContactLog>("ContactLog");
+  r.add<CarController>("CarController");
+  r.add<DrivingControls>("DrivingControls");
+  r.add<SteeringWheel>("SteeringWheel");
+  r.add<DriveButton>("DriveButton");
 }
 
 void addEngineConsoleCommands(Console& console) {

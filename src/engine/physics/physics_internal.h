@@ -86,7 +86,7 @@ struct BodyRecord {
   std::unique_ptr<btCompoundShape> compound;
   std::unique_ptr<KinematicMotion> motion;
   std::unique_ptr<btRigidBody> body;
-  std::vector<btActionInterface*> actions;  // removed from the world with the body
+  std::vector<btActionInterface*> actions;  // in the world while the body is
   Vec3 syncedPosition;
   Quat syncedRotation;
   btVector3 velocityBefore{0, 0, 0};  // at the start of the current step
@@ -137,10 +137,12 @@ struct PhysicsWorld::Impl {
 
 // The Bullet body behind `rb`, or nullptr while it is not in the world.
 btRigidBody* bulletBodyOf(const Rigidbody& rb);
-// Actions (a vehicle) that step with a body: added to the world now, taken out when the body
-// leaves it (the owner then sees bulletBodyOf change and drops its action).
+// Actions (a vehicle) that step with a body: in the world whenever the body is (a rebuild
+// takes them out and puts them back). When the body goes for good they are dropped, and
+// actionAttached tells the owner to make a new one for the body's successor.
 void attachAction(PhysicsWorld& physics, const Rigidbody& rb, btActionInterface* action);
 void detachAction(PhysicsWorld& physics, btActionInterface* action);
+bool actionAttached(PhysicsWorld& physics, const btActionInterface* action);
 // The collider a Bullet object and compound child index stand for (for ray results).
 Collider* colliderOf(PhysicsWorld& physics, const btCollisionObject* object, int childIndex);
 

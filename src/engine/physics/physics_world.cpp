@@ -228,7 +228,6 @@ void PhysicsWorld::Impl::unplace(ColliderRecord& rec) {
 void PhysicsWorld::Impl::takeOut(BodyRecord& b) {
   if (!b.inWorld) return;
   for (btActionInterface* a : b.actions) dynamics.removeAction(a);
-  b.actions.clear();
   wakeAround(*b.body);
   dynamics.removeRigidBody(b.body.get());
   b.inWorld = false;
@@ -295,11 +294,13 @@ void PhysicsWorld::Impl::rebuild(BodyRecord& b) {
   b.body->forceActivationState(b.kinematic || rb.neverSleep ? DISABLE_DEACTIVATION : ACTIVE_TAG);
   b.body->activate(true);
   wakeAround(*b.body);
+  for (btActionInterface* a : b.actions) dynamics.addAction(a);
   b.inWorld = true;
 }
 
 void PhysicsWorld::Impl::removeBody(BodyRecord& b) {
   takeOut(b);
+  b.actions.clear();
   // Its colliders find their new place (another body above, or static) at the next flush.
   for (ColliderRecord* c : b.children) {
     c->body = nullptr;
@@ -665,9 +666,15 @@ void detachAction(PhysicsWorld& physics, btActionInterface* action) {
     auto it = std::find(b->actions.begin(), b->actions.end(), action);
     if (it == b->actions.end()) continue;
     b->actions.erase(it);
-    physics.impl().dynamics.removeAction(action);
+    if (b->inWorld) physics.impl().dynamics.removeAction(action);
     return;
   }
+}
+
+bool actionAttached(PhysicsWorld& physics, const btActionInterface* action) {
+  for (auto& b : physics.impl().bodies)
+    if (std::find(b->actions.begin(), b->actions.end(), action) != b->actions.end()) return true;
+  return false;
 }
 
 Collider* colliderOf(PhysicsWorld& physics, const btCollisionObject* object, int childIndex) {
