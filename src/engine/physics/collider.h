@@ -2,11 +2,14 @@
 // above it; with none it is static scenery that follows its object when a script moves it.
 // Several colliders may make up one body.
 //
-// Shapes, in the object's own axes and scaled by the object's scale in the world (read when
-// the collider enters the physics world; a later change of scale is not followed):
+// Shapes, in the object's own axes and scaled by the object's scale in the world. The fields
+// and the scale are read when the collider enters the physics world (shown); a later change
+// takes effect the next time it is shown. The friction and restitution of a body are those
+// of its first collider. Shapes:
 //   "box"      `size` is the full extent along x, y and z;
 //   "sphere"   `radius`;
-//   "capsule"  `radius`, and `height` end to end along the object's y axis (at least 2 radius);
+//   "capsule"  `radius`, and `height` end to end along the object's y axis (under twice the
+//              radius it is a sphere);
 //   "mesh"     `vertices` and `triangles` (three vertex indices per triangle); static scenery
 //              only, since a triangle mesh cannot be a moving body.
 // All of them are moved by `center`.

@@ -8,7 +8,8 @@
 // the object of a dynamic body by script places the body there, at rest.
 //
 // The body exists while the component is active and enabled: hiding the object takes it out
-// of the physics world and showing it puts it back (from the object's pose at that time).
+// of the physics world and showing it puts it back (from the object's pose at that time). Its
+// fields are read when it enters the world. A body without any collider stays out of it.
 // Structural changes take effect at the next physics step (or query); see PhysicsWorld.
 #pragma once
 

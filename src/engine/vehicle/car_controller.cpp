@@ -99,13 +99,19 @@ void CarController::reflect(ClassBuilder<CarController>& c) {
       .field("wheelRearRight", &CarController::wheelRearRight);
 }
 
+Rigidbody* CarController::body() const {
+  if (Rigidbody* rb = body_.get(); rb && !rb->destroying()) return rb;
+  body_ = gameObject().findComponent<Rigidbody>();
+  return body_.get();
+}
+
 float CarController::forwardSpeed() const {
-  const Rigidbody* rb = gameObject().findComponent<Rigidbody>();
+  const Rigidbody* rb = body();
   return rb ? dot(rb->velocity(), gameObject().forward()) : 0.0f;
 }
 
 float CarController::speed() const {
-  const Rigidbody* rb = gameObject().findComponent<Rigidbody>();
+  const Rigidbody* rb = body();
   if (!rb) return 0.0f;
   // Along the road only: after each step the suspension has just pushed the body up by the
   // next step's worth of gravity, so the vertical part says nothing about the car's motion.
@@ -141,6 +147,8 @@ void CarController::start() {
                                       &wheelRearRight};
   for (int i = 0; i < kWheels; ++i)
     if (GameObject* w = wheels[i]->get()) wheelRest_[i] = inv * w->rotation();
+  frontDriven_ = driveWheels == "front" || driveWheels == "all";
+  rearDriven_ = !frontDriven_ || driveWheels == "all";
   if (driveWheels != "front" && driveWheels != "rear" && driveWheels != "all")
     world().log().error("CarController on '" + gameObject().path() + "': driveWheels \"" +
                         driveWheels +
@@ -166,7 +174,7 @@ void CarController::dropVehicle() {
 }
 
 bool CarController::ensureVehicle() {
-  Rigidbody* rb = gameObject().findComponent<Rigidbody>();
+  Rigidbody* rb = body();
   if (!rb || !rb->isActiveAndEnabled() || rb->isKinematic) {
     if (!warnedNoBody_) {
       warnedNoBody_ = true;
@@ -237,12 +245,10 @@ void CarController::fixedUpdate() {
     brakes = coastForce;
   }
 
-  const bool frontDriven = driveWheels == "front" || driveWheels == "all";
-  const bool rearDriven = !frontDriven || driveWheels == "all";
-  const int driven = (frontDriven ? 2 : 0) + (rearDriven ? 2 : 0);
+  const int driven = (frontDriven_ ? 2 : 0) + (rearDriven_ ? 2 : 0);
   btRaycastVehicle& car = *vehicle_->vehicle;
   for (int i = 0; i < kWheels; ++i) {
-    const bool isDriven = isFront(i) ? frontDriven : rearDriven;
+    const bool isDriven = isFront(i) ? frontDriven_ : rearDriven_;
     float force = isDriven ? engine / static_cast<float>(driven) : 0.0f;
     // Bullet's brake is the most impulse a wheel's rolling friction may apply in one step.
     float brake = brakes / kWheels * dt;

@@ -28,6 +28,7 @@
 namespace engine {
 
 class DrivingControls;
+class Rigidbody;
 
 class CarController : public Component {
  public:
@@ -92,9 +93,12 @@ class CarController : public Component {
   bool ensureVehicle();
   void dropVehicle();
   Vec3 mountPoint(int wheel) const;  // the suspension's top, car axes
+  Rigidbody* body() const;           // the Rigidbody on this object, or nullptr
 
   struct Vehicle;
   std::unique_ptr<Vehicle> vehicle_;
+  mutable Ref<Rigidbody> body_;
+  bool frontDriven_ = false, rearDriven_ = true;
   DriveCommand command_;
   float steerAngle_ = 0;  // degrees
   bool warnedNoBody_ = false;

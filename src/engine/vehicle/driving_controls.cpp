@@ -70,24 +70,33 @@ float DrivingControls::tiltSteer() const {
   return std::copysign(std::min(1.0f, beyond / span), roll);
 }
 
+void DrivingControls::onEnable() {
+  buttons_.clear();
+  wheels_.clear();
+  forEachUnder<DriveButton>(gameObject(), [&](DriveButton& b) { buttons_.emplace_back(&b); });
+  forEachUnder<SteeringWheel>(gameObject(), [&](SteeringWheel& w) { wheels_.emplace_back(&w); });
+}
+
 DriveCommand DrivingControls::command() const {
   if (!isActiveAndEnabled()) return {};
   DriveCommand cmd = world().input().drive();
   const Mode mode = modeOf(world().vehicleSwitches());
   float touchSteer = 0;
-  GameObject& self = gameObject();
-  forEachUnder<DriveButton>(self, [&](DriveButton& b) {
-    if (!b.held()) return;
-    if (b.action == "throttle") cmd.throttle = std::max(cmd.throttle, 1.0f);
-    if (b.action == "brake") cmd.brake = 1;
-    if (b.action == "handbrake") cmd.handbrake = true;
-    if (mode == Mode::Buttons && b.action == "left") touchSteer -= 1;
-    if (mode == Mode::Buttons && b.action == "right") touchSteer += 1;
-  });
+  if (!world().input().pointers.empty()) {
+    for (const Ref<DriveButton>& ref : buttons_) {
+      const DriveButton* b = ref.get();
+      if (!b || !b->held()) continue;
+      if (b->action == "throttle") cmd.throttle = std::max(cmd.throttle, 1.0f);
+      if (b->action == "brake") cmd.brake = 1;
+      if (b->action == "handbrake") cmd.handbrake = true;
+      if (mode == Mode::Buttons && b->action == "left") touchSteer -= 1;
+      if (mode == Mode::Buttons && b->action == "right") touchSteer += 1;
+    }
+  }
   if (mode == Mode::Wheel)
-    forEachUnder<SteeringWheel>(self, [&](SteeringWheel& w) {
-      if (w.isActiveAndEnabled()) touchSteer += w.steer();
-    });
+    for (const Ref<SteeringWheel>& ref : wheels_)
+      if (const SteeringWheel* w = ref.get(); w && w->isActiveAndEnabled())
+        touchSteer += w->steer();
   if (mode == Mode::Tilt) touchSteer = tiltSteer();
   if (cmd.steer == 0) cmd.steer = std::clamp(touchSteer, -1.0f, 1.0f);
   return cmd;
@@ -95,13 +104,14 @@ DriveCommand DrivingControls::command() const {
 
 void DrivingControls::showModeControls() {
   const Mode mode = modeOf(world().vehicleSwitches());
-  forEachUnder<SteeringWheel>(gameObject(), [&](SteeringWheel& w) {
-    if (&w.gameObject() != &gameObject()) w.gameObject().setActive(mode == Mode::Wheel);
-  });
-  forEachUnder<DriveButton>(gameObject(), [&](DriveButton& b) {
-    if (isSteeringButton(b) && &b.gameObject() != &gameObject())
-      b.gameObject().setActive(mode == Mode::Buttons);
-  });
+  if (shownMode_ == static_cast<int>(mode)) return;
+  shownMode_ = static_cast<int>(mode);
+  for (const Ref<SteeringWheel>& ref : wheels_)
+    if (SteeringWheel* w = ref.get(); w && &w->gameObject() != &gameObject())
+      w->gameObject().setActive(mode == Mode::Wheel);
+  for (const Ref<DriveButton>& ref : buttons_)
+    if (DriveButton* b = ref.get(); b && isSteeringButton(*b) && &b->gameObject() != &gameObject())
+      b->gameObject().setActive(mode == Mode::Buttons);
 }
 
 // --- SteeringWheel ---

@@ -9,7 +9,8 @@
 //     while it steers;
 //   - the on-screen pedals and handbrake, in every mode.
 // A hidden panel (after the level ends) gives no input at all. The panel shows the steering
-// controls of the current mode and hides the others, at its start and each frame.
+// controls of the current mode and hides the others, at its start and whenever the mode
+// changes. Its touch controls are the ones under it when it is shown.
 //
 // Tilt: rolling the device clockwise (its right edge down) steers right; `maxTiltAngle` of roll
 // is full lock. The roll is read from World::input().acceleration (gravity along -y when the
@@ -19,12 +20,16 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/input.h"
 #include "engine/core/reflection.h"
 
 namespace engine {
+
+class DriveButton;
+class SteeringWheel;
 
 class DrivingControls : public Component {
  public:
@@ -39,9 +44,14 @@ class DrivingControls : public Component {
   static void reflect(ClassBuilder<DrivingControls>& c);
 
  private:
+  void onEnable() override;
   void start() override { showModeControls(); }
   void update() override { showModeControls(); }
   void showModeControls();
+
+  std::vector<Ref<DriveButton>> buttons_;
+  std::vector<Ref<SteeringWheel>> wheels_;
+  int shownMode_ = -1;  // the mode whose controls are shown, -1 before the first
 };
 
 // An on-screen steering wheel: press on it and drag round to turn it (clockwise steers right),

@@ -34,8 +34,12 @@ void FollowCamera::lateUpdate() {
   flatForward = normalized(flatForward);
   if (flatForward == Vec3::zero()) flatForward = Vec3::forward();
 
+  if (targetSeen_ != car->id()) {
+    targetSeen_ = car->id();
+    targetCar_ = car->findComponent<CarController>();
+  }
   bool reversing = false;
-  if (const auto* cc = car->findComponent<CarController>()) {
+  if (const CarController* cc = targetCar_.get()) {
     reversing = cc->forwardSpeed() < -kReversing;
   } else if (float dt = world().time().deltaTime(); !snapNext_ && dt > 0) {
     reversing = dot(carPos - lastTargetPosition_, flatForward) / dt < -kReversing;
@@ -58,8 +62,9 @@ void FollowCamera::lateUpdate() {
   }
 
   const Vec3 aim = carPos + Vec3::up() * lookHeight;
-  if (auto* physics = world().findSystem<PhysicsWorld>(); physics && wallMargin > 0) {
-    if (auto hit = physics->sphereCast(aim, pos, wallMargin, PhysicsWorld::kStatic))
+  if (!physics_) physics_ = world().findSystem<PhysicsWorld>();
+  if (physics_ && wallMargin > 0) {
+    if (auto hit = physics_->sphereCast(aim, pos, wallMargin, PhysicsWorld::kStatic))
       pos = aim + normalized(pos - aim) * hit->distance;
   }
   gameObject().setPosition(pos);

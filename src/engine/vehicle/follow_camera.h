@@ -19,6 +19,9 @@
 
 namespace engine {
 
+class CarController;
+class PhysicsWorld;
+
 class FollowCamera : public Component {
  public:
   Ref<GameObject> target;      // the player's car; none leaves the camera where it is
@@ -41,6 +44,9 @@ class FollowCamera : public Component {
   bool snapNext_ = true;
   float extraHeight_ = 0;  // metres, eased towards reverseHeight while reversing
   Vec3 lastTargetPosition_;
+  ObjectId targetSeen_;              // the target whose car controller is cached
+  Ref<CarController> targetCar_;     // none when the target is not a car
+  PhysicsWorld* physics_ = nullptr;  // the World's, once there is one (it lives as long)
 };
 
 }  // namespace engine
