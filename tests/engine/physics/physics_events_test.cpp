@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 
 #include "engine/automation/console.h"
@@ -29,6 +30,11 @@ std::vector<std::string>& heard() {
   return lines;
 }
 
+std::vector<float>& impacts() {
+  static std::vector<float> speeds;
+  return speeds;
+}
+
 // Notes every event its object hears, with the parties' names.
 class Recorder : public engine::Component {
  public:
@@ -42,6 +48,7 @@ class Recorder : public engine::Component {
   void onCollisionEnter(const engine::Collision& c) override {
     heard().push_back(gameObject().name() + " collision " + c.other->name() + " collider " +
                       c.otherCollider->name());
+    impacts().push_back(c.impactSpeed);
   }
 };
 
@@ -65,7 +72,10 @@ struct Physics : ::testing::Test {
     r.add<Hider>("Hider");
   }};
   engine::CaptureSink log{t.log()};
-  void SetUp() override { heard().clear(); }
+  void SetUp() override {
+    heard().clear();
+    impacts().clear();
+  }
   void load(const std::string& objects) {
     t.loadSceneText("physics", R"({"objects": [)" + objects + "]}");
   }
@@ -169,6 +179,37 @@ TEST_F(Physics, AContactBeginsOnceWhileBodiesRestAndAgainAfterTheySeparate) {
   steps(100);
   EXPECT_THAT(take(), UnorderedElementsAre("Crate collision Ball collider Ball",
                                            "Ball collision Crate collider Crate"));
+}
+
+TEST_F(Physics, AContactReportsTheSpeedOfImpactAlongItsNormal) {
+  load(R"(
+    {"name": "Floor", "components": [{"type": "Collider", "shape": "mesh",
+      "vertices": [[-5, 0, -5], [5, 0, -5], [5, 0, 5], [-5, 0, 5]], "triangles": [0, 2, 1, 0, 3, 2]}]},
+    {"name": "Ball", "position": [0, 5.3, 0], "components": [
+      {"type": "Rigidbody"}, {"type": "Collider", "shape": "sphere", "radius": 0.3},
+      {"type": "Recorder"}]})");
+  steps(100);
+  EXPECT_THAT(take(), ElementsAre("Ball collision Floor collider Floor"));
+  ASSERT_EQ(impacts().size(), 1u);
+  EXPECT_NEAR(impacts()[0], std::sqrt(2 * 9.81f * 5), 0.4f);  // dropped 5 m onto the mesh
+  EXPECT_NEAR(t.object("Ball").position().y, 0.3f, 0.02f);
+}
+
+TEST_F(Physics, AKinematicBodyMovedByItsObjectPushesADynamicOneAside) {
+  load(R"(
+    {"name": "Ground", "position": [0, -0.5, 0], "components": [{"type": "Collider", "size": [40, 1, 40]}]},
+    {"name": "Paddle", "position": [-3, 0.5, 0], "components": [
+      {"type": "Rigidbody", "isKinematic": true}, {"type": "Collider", "size": [0.2, 1, 2]}, {"type": "Recorder"}]},
+    {"name": "Box", "position": [0, 0.25, 0], "components": [
+      {"type": "Rigidbody", "mass": 5}, {"type": "Collider", "size": [0.5, 0.5, 0.5]}]})");
+  steps(150);  // long enough for the box to fall asleep
+  take();
+  for (int i = 0; i < 120; ++i) {  // sweep right at 2 m/s
+    t.object("Paddle").setPosition({-3 + 0.04f * static_cast<float>(i + 1), 0.5f, 0});
+    steps(1);
+  }
+  EXPECT_GT(t.object("Box").position().x, 1.5f);
+  EXPECT_THAT(take(), ElementsAre("Paddle collision Box collider Box"));
 }
 
 TEST_F(Physics, ABodyOfSeveralCollidersHasOneContactPerPairHeardByTheColliderAndTheBody) {
