@@ -6,8 +6,14 @@
 #include "engine/automation/console.h"
 #include "engine/automation/transform_queries.h"
 #include "engine/core/reflection.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/contact_log.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/render/material.h"
 #include "engine/ui/ui.h"
+#include "engine/vehicle/car_controller.h"
+#include "engine/vehicle/driving_console.h"
+#include "engine/vehicle/driving_controls.h"
 #include "engine/vehicle/follow_camera.h"
 
 namespace engine {
@@ -23,11 +29,19 @@ void registerEngineClasses(ClassRegistry& r) {
   r.add<MeshRenderer>("MeshRenderer");
   r.add<SoundOnShow>("SoundOnShow");
   r.add<FillTickSound>("FillTickSound");
+  r.add<Rigidbody>("Rigidbody");
+  r.add<Collider>("Collider");
+  r.add<ContactLog>("ContactLog");
+  r.add<CarController>("CarController");
+  r.add<DrivingControls>("DrivingControls");
+  r.add<SteeringWheel>("SteeringWheel");
+  r.add<DriveButton>("DriveButton");
 }
 
 void addEngineConsoleCommands(Console& console) {
   addTransformQueries(console);
   addAdsConsoleCommands(console);
+  addDrivingConsoleCommands(console);
   console.addQuery("audio-paused", 0, [](Console& c, const Console::Args&) {
     return std::string(c.world().audio().paused() ? "true" : "false");
   });

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <istream>
 #include <ostream>
+#include <sstream>
 
 #include "engine/platform/headless.h"
 #include "engine/ui/ui.h"
@@ -407,6 +408,31 @@ void Console::registerCore() {
     if (a.size() != used + 1) throw ConsoleError("expected: expect QUERY VALUE");
     if (have != a[used])
       throw ExpectationFailed(joinWords(a, 0, used) + " = " + a[used] + ", got " + have);
+  });
+  addCommand("expect-near", 3, 100, [](Console& c, const Args& a) {
+    size_t used = 0;
+    std::string have = c.evaluate(a, used);
+    if (a.size() != used + 2) throw ConsoleError("expected: expect-near QUERY VALUE TOLERANCE");
+    float tolerance = parseFloat(a[used + 1], "the tolerance");
+    auto numbers = [](const std::string& text, std::vector<float>& out) {
+      std::istringstream in(text);
+      std::string word;
+      while (in >> word) {
+        float v = 0;
+        auto [p, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
+        if (ec != std::errc() || p != word.data() + word.size()) return false;
+        out.push_back(v);
+      }
+      return !out.empty();
+    };
+    std::vector<float> want, got;
+    if (!numbers(a[used], want)) throw ConsoleError("VALUE must be numbers, got '" + a[used] + "'");
+    bool near = numbers(have, got) && got.size() == want.size();
+    for (size_t i = 0; near && i < want.size(); ++i)
+      near = std::fabs(got[i] - want[i]) <= tolerance;
+    if (!near)
+      throw ExpectationFailed(joinWords(a, 0, used) + " = " + a[used] + " within " + a[used + 1] +
+                              ", got " + have);
   });
   addCommand("expect-log", 1, 2, [](Console& c, const Args& a) {
     int n = c.capture_->count(a[0]);

@@ -48,6 +48,13 @@ World::~World() {
   systems_.clear();
 }
 
+// A system may add another (a library added on first use) while the loop runs; walk by index
+// over the systems present when it began.
+template <typename F>
+void World::forEachSystem(F&& fn) {
+  for (size_t i = 0, n = systems_.size(); i < n; ++i) fn(*systems_[i]);
+}
+
 // --- Objects ---
 
 GameObject& World::createObject(std::string name, GameObject* parent) {
@@ -215,13 +222,13 @@ void World::endBuild() {
 
 void World::runFrame(float unscaledSeconds) {
   if (suspended_) {
-    for (auto& s : systems_) s->frameStarted(*this);
-    for (auto& s : systems_) s->draw(*this);
+    forEachSystem([&](WorldSystem& s) { s.frameStarted(*this); });
+    forEachSystem([&](WorldSystem& s) { s.draw(*this); });
     flushDestroyed();
     return;
   }
   int steps = time_.advance(unscaledSeconds);
-  for (auto& s : systems_) s->frameStarted(*this);
+  forEachSystem([&](WorldSystem& s) { s.frameStarted(*this); });
 
   // 2. Start pass.
   takeSnapshot();
@@ -237,9 +244,9 @@ void World::runFrame(float unscaledSeconds) {
     for (Component* c : snapshot_)
       if (c->started_ && c->isActiveAndEnabled())
         callHook(*c, "fixedUpdate", [c] { c->fixedUpdate(); });
-    for (auto& s : systems_) s->fixedStep(*this, GameTime::kFixedStep);
+    forEachSystem([&](WorldSystem& s) { s.fixedStep(*this, GameTime::kFixedStep); });
   }
-  for (auto& s : systems_) s->afterPhysics(*this);
+  forEachSystem([&](WorldSystem& s) { s.afterPhysics(*this); });
 
   // 4. Update pass.
   takeSnapshot();
@@ -256,10 +263,10 @@ void World::runFrame(float unscaledSeconds) {
   for (Component* c : snapshot_)
     if (c->started_ && c->isActiveAndEnabled())
       callHook(*c, "lateUpdate", [c] { c->lateUpdate(); });
-  for (auto& s : systems_) s->lateFrame(*this);
+  forEachSystem([&](WorldSystem& s) { s.lateFrame(*this); });
 
   // 7. Drawing.
-  for (auto& s : systems_) s->draw(*this);
+  forEachSystem([&](WorldSystem& s) { s.draw(*this); });
 
   // 8. Scene change; 9. destruction point.
   if (!pendingScene_.empty()) changeScene();
@@ -311,7 +318,7 @@ void World::buildSceneNow(const std::string& name) {
   }
   sceneName_ = name;
   endBuild();
-  for (auto& s : systems_) s->sceneLoaded(*this);
+  forEachSystem([&](WorldSystem& s) { s.sceneLoaded(*this); });
 }
 
 void World::flushDestroyed() {

@@ -187,6 +187,8 @@ class World {
   void changeScene();
   void runRoutinesDue();
   void markDestroying(GameObject& object);
+  template <typename F>
+  void forEachSystem(F&& fn);
 
   const ClassRegistry& classes_;
   GameTime time_;

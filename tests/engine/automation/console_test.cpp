@@ -116,6 +116,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "expected a shown, usable button calling Probe.ping, got none"},
         BadLine{"until text Ui/Label never 0.1", 1,
                 "expected text Ui/Label = never within 0.1 s, got hello there"},
+        BadLine{"expect-near position Root \"0.5 0 0\" 0.25", 1,
+                "expected position Root = 0.5 0 0 within 0.25, got 0 0 0"},
+        BadLine{"expect-near position Root \"0 0\" 1", 1,
+                "expected position Root = 0 0 within 1, got 0 0 0"},
         BadLine{"expect-log \"nothing like this\"", 1,
                 "expected log \"nothing like this\" = present, got absent"}),
     [](const auto& info) { return "case" + std::to_string(info.index); });

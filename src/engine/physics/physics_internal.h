@@ -1,0 +1,149 @@
+// Inside the physics module: the Bullet objects behind Rigidbody, Collider and PhysicsWorld.
+// Only engine modules that build on Bullet themselves (the vehicle) include this; game code
+// never does.
+#pragma once
+
+#include <btBulletDynamicsCommon.h>
+
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/core/object.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
+
+static_assert(sizeof(btScalar) == sizeof(float),
+              "the engine is built against Bullet's float build (pkg-config bullet); the "
+              "headers here are the double build's");
+
+namespace engine {
+
+inline btVector3 toBullet(Vec3 v) {
+  return {v.x, v.y, v.z};
+}
+inline Vec3 fromBullet(const btVector3& v) {
+  return {v.x(), v.y(), v.z()};
+}
+inline btQuaternion toBullet(Quat q) {
+  return {q.x, q.y, q.z, q.w};
+}
+inline Quat fromBullet(const btQuaternion& q) {
+  return {q.x(), q.y(), q.z(), q.w()};
+}
+
+// Broadphase groups. Every pair that can touch has each one's group in the other's mask.
+enum CollisionGroup : int {
+  kGroupDynamic = 1,
+  kGroupStatic = 2,
+  kGroupKinematic = 4,
+  kGroupTrigger = 16,
+  kGroupQuery = 64,  // rays and sweeps; triggers leave it out of their mask
+};
+int collisionMaskOf(CollisionGroup group);
+// The broadphase groups a query of PhysicsWorld::Layers may hit.
+int queryMaskOf(uint32_t layers);
+
+// What a btCollisionObject's user pointer names (its user index says which).
+enum class OwnerKind : int { None = 0, Body = 1, Collider = 2 };
+
+struct BodyRecord;
+
+struct ColliderRecord {
+  Collider* component = nullptr;
+  Ref<Collider> handle;
+  int slot = -1;
+  // Solid colliders of a body are children of its compound shape; a trigger riding on a body
+  // has an object of its own and notes the body for reports.
+  BodyRecord* body = nullptr;
+  int child = -1;
+  bool placed = false;  // in the world, as a child or with an object of its own
+  bool broken = false;  // its values cannot be built; reported once, left out
+  std::unique_ptr<btTriangleMesh> mesh;
+  std::unique_ptr<btCollisionShape> shape;
+  std::unique_ptr<btCollisionObject> object;  // static scenery or a trigger
+  Vec3 offset;                                // `center` scaled, object axes
+  Vec3 syncedPosition;                        // the object's pose last given to Bullet
+  Quat syncedRotation;
+};
+
+struct KinematicMotion : btMotionState {
+  btTransform pose = btTransform::getIdentity();
+  void getWorldTransform(btTransform& out) const override { out = pose; }
+  void setWorldTransform(const btTransform&) override {}
+};
+
+struct BodyRecord {
+  Rigidbody* component = nullptr;
+  Ref<Rigidbody> handle;
+  bool kinematic = false;
+  bool broken = false;
+  bool inWorld = false;
+  bool dirty = true;  // its compound must be rebuilt before the next step
+  std::vector<ColliderRecord*> children;
+  std::unique_ptr<btCompoundShape> compound;
+  std::unique_ptr<KinematicMotion> motion;
+  std::unique_ptr<btRigidBody> body;
+  std::vector<btActionInterface*> actions;  // in the world while the body is
+  Vec3 syncedPosition;
+  Quat syncedRotation;
+  btVector3 velocityBefore{0, 0, 0};  // at the start of the current step
+  btVector3 spinBefore{0, 0, 0};
+};
+
+struct PhysicsWorld::Impl {
+  Impl();
+  ~Impl();
+
+  World* world = nullptr;
+  btDefaultCollisionConfiguration configuration;
+  btCollisionDispatcher dispatcher{&configuration};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &configuration};
+
+  std::vector<std::unique_ptr<ColliderRecord>> colliders;  // by slot; null when free
+  std::vector<int> freeSlots;
+  std::vector<std::unique_ptr<BodyRecord>> bodies;
+  bool structureChanged = false;
+  uint64_t steps = 0;
+
+  // Pairs of collider slots in contact after the last step, and the entries that began.
+  std::unordered_set<uint64_t> touching, touchingNow;
+  struct Entry {
+    bool trigger;  // a: the trigger, b: the entering collider
+    Ref<Collider> a, b;
+    float impactSpeed;
+  };
+  std::vector<Entry> entries;
+
+  void flush();
+  void place(ColliderRecord& rec, BodyRecord* owner);
+  void unplace(ColliderRecord& rec);
+  void rebuild(BodyRecord& body);
+  void takeOut(BodyRecord& body);
+  void removeBody(BodyRecord& body);
+  void removeCollider(ColliderRecord& rec);
+  void forgetPairsOf(int slot);
+  void wakeAround(const btCollisionObject& object);
+  void beforeStep();
+  void afterStep();
+  void noteContacts();
+  ColliderRecord* colliderOf(const btCollisionObject* object, int childIndex) const;
+  BodyRecord* bodyOf(const Rigidbody& rb) const;
+};
+
+// The Bullet body behind `rb`, or nullptr while it is not in the world.
+btRigidBody* bulletBodyOf(const Rigidbody& rb);
+// Actions (a vehicle) that step with a body: in the world whenever the body is (a rebuild
+// takes them out and puts them back). When the body goes for good they are dropped, and
+// actionAttached tells the owner to make a new one for the body's successor.
+void attachAction(PhysicsWorld& physics, const Rigidbody& rb, btActionInterface* action);
+void detachAction(PhysicsWorld& physics, btActionInterface* action);
+bool actionAttached(PhysicsWorld& physics, const btActionInterface* action);
+// The collider a Bullet object and compound child index stand for (for ray results).
+Collider* colliderOf(PhysicsWorld& physics, const btCollisionObject* object, int childIndex);
+
+}  // namespace engine

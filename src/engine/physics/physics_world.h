@@ -1,0 +1,89 @@
+// The physics world of one World: Bullet's rigid-body dynamics stepped in fixed steps of
+// scaled time (GameTime::kFixedStep, none while the time scale is 0), with trigger-entry and
+// collision-entry events.
+//
+// In each frame (see World::runFrame):
+//   - per fixed step: components' fixedUpdate, then fixedStep here: pending bodies and
+//     colliders enter the world, kinematic bodies and static colliders take their objects'
+//     poses, the world steps, dynamic bodies' objects take the bodies' poses, and the contacts
+//     that began in the step are noted (by handle; no component runs inside a step);
+//   - after the steps, afterPhysics delivers the noted entries in the order they happened, each
+//     party re-checked first: a collider destroyed, hidden or disabled since is skipped.
+//
+// Rigidbody and Collider components register themselves when they become active and enabled
+// and leave when they stop being so. Added ones wait until the next step or query (so a body
+// and its colliders shown together are built once); removal is immediate.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "engine/core/math.h"
+#include "engine/core/world.h"
+
+namespace engine {
+
+class Collider;
+class GameObject;
+class Rigidbody;
+
+class PhysicsWorld : public WorldSystem {
+ public:
+  // What a query may hit. Triggers are never hit.
+  enum Layers : uint32_t {
+    kStatic = 1,     // colliders without a body
+    kDynamic = 2,    // colliders of dynamic bodies
+    kKinematic = 4,  // colliders of kinematic bodies
+    kAllSolid = kStatic | kDynamic | kKinematic,
+  };
+
+  struct Hit {
+    Vec3 point;                    // world, metres
+    Vec3 normal;                   // world, unit, pointing out of the hit collider
+    float distance = 0;            // metres from the query's start
+    Collider* collider = nullptr;  // valid until the next structural change
+  };
+
+  PhysicsWorld();
+  ~PhysicsWorld() override;
+  PhysicsWorld(const PhysicsWorld&) = delete;
+  PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+  // The physics world of `world`, added on first use.
+  static PhysicsWorld& of(World& world);
+
+  Vec3 gravity() const;  // metres per second squared; (0, -9.81, 0) by default
+  void setGravity(Vec3 g);
+
+  // The first solid collider on the segment from `from` to `to` (world, metres).
+  std::optional<Hit> raycast(Vec3 from, Vec3 to, uint32_t layers = kAllSolid) const;
+  // The first solid collider a sphere of `radius` metres touches moving from `from` to `to`;
+  // the hit's distance is how far its centre can travel before touching.
+  std::optional<Hit> sphereCast(Vec3 from, Vec3 to, float radius,
+                                uint32_t layers = kAllSolid) const;
+
+  // Builds what was added since the last step, so queries and vehicles see it at once.
+  void flushPending();
+
+  uint64_t stepsTaken() const;
+  size_t bodyCount() const;      // rigid bodies in the world
+  size_t colliderCount() const;  // colliders in the world (solid and triggers)
+
+  // --- WorldSystem ---
+  void fixedStep(World& world, float seconds) override;
+  void afterPhysics(World& world) override;
+
+  // --- For the components and the engine's vehicle module ---
+  void add(Rigidbody& body);
+  void remove(Rigidbody& body);
+  void add(Collider& collider);
+  void remove(Collider& collider);
+  struct Impl;
+  Impl& impl() { return *impl_; }
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine

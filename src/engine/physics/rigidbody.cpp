@@ -1,0 +1,61 @@
+#include "engine/physics/rigidbody.h"
+
+#include "engine/core/world.h"
+#include "engine/physics/physics_internal.h"
+
+namespace engine {
+
+void Rigidbody::reflect(ClassBuilder<Rigidbody>& c) {
+  c.field("mass", &Rigidbody::mass)
+      .field("isKinematic", &Rigidbody::isKinematic)
+      .field("useGravity", &Rigidbody::useGravity)
+      .field("linearDamping", &Rigidbody::linearDamping)
+      .field("angularDamping", &Rigidbody::angularDamping)
+      .field("centerOfMass", &Rigidbody::centerOfMass)
+      .field("neverSleep", &Rigidbody::neverSleep);
+}
+
+void Rigidbody::onEnable() {
+  PhysicsWorld::of(world()).add(*this);
+}
+
+void Rigidbody::onDisable() {
+  if (auto* physics = world().findSystem<PhysicsWorld>()) physics->remove(*this);
+}
+
+bool Rigidbody::inWorld() const {
+  return bulletBodyOf(*this) != nullptr;
+}
+
+Vec3 Rigidbody::velocity() const {
+  btRigidBody* b = bulletBodyOf(*this);
+  return b ? fromBullet(b->getLinearVelocity()) : Vec3::zero();
+}
+
+void Rigidbody::setVelocity(Vec3 v) {
+  if (btRigidBody* b = bulletBodyOf(*this)) {
+    b->setLinearVelocity(toBullet(v));
+    b->activate(true);
+  }
+}
+
+Vec3 Rigidbody::angularVelocity() const {
+  btRigidBody* b = bulletBodyOf(*this);
+  return b ? fromBullet(b->getAngularVelocity()) : Vec3::zero();
+}
+
+void Rigidbody::setAngularVelocity(Vec3 w) {
+  if (btRigidBody* b = bulletBodyOf(*this)) {
+    b->setAngularVelocity(toBullet(w));
+    b->activate(true);
+  }
+}
+
+void Rigidbody::addForce(Vec3 f) {
+  if (btRigidBody* b = bulletBodyOf(*this)) {
+    b->applyCentralForce(toBullet(f));
+    b->activate(true);
+  }
+}
+
+}  // namespace engine

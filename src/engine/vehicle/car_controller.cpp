@@ -1,0 +1,289 @@
+#include "engine/vehicle/car_controller.h"
+
+#include <BulletDynamics/Vehicle/btRaycastVehicle.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/world.h"
+#include "engine/physics/physics_internal.h"
+#include "engine/vehicle/driving_controls.h"
+
+namespace engine {
+namespace {
+
+constexpr float kGravity = 9.81f;
+// Below this many metres per second the car counts as standing: a held brake backs it up.
+constexpr float kStandstill = 0.3f;
+// The engine's pull fades over this many metres per second below the top speed, so the car
+// settles at it instead of overshooting.
+constexpr float kSpeedTaper = 1.0f;
+constexpr int kWheels = 4;  // front left, front right, rear left, rear right
+
+bool isFront(int wheel) {
+  return wheel < 2;
+}
+
+// Casts the wheels' rays past the car's own body and through triggers.
+class WheelRaycaster : public btVehicleRaycaster {
+ public:
+  WheelRaycaster(const btCollisionWorld& world, const btCollisionObject& chassis)
+      : world_(world), chassis_(chassis) {}
+
+  void* castRay(const btVector3& from, const btVector3& to,
+                btVehicleRaycasterResult& result) override {
+    struct Ray : btCollisionWorld::ClosestRayResultCallback {
+      Ray(const btVector3& a, const btVector3& b, const btCollisionObject& c)
+          : ClosestRayResultCallback(a, b), chassis(c) {}
+      bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return proxy->m_clientObject != &chassis && ClosestRayResultCallback::needsCollision(proxy);
+      }
+      const btCollisionObject& chassis;
+    } ray(from, to, chassis_);
+    ray.m_collisionFilterGroup = kGroupQuery;
+    ray.m_collisionFilterMask = queryMaskOf(PhysicsWorld::kAllSolid);
+    world_.rayTest(from, to, ray);
+    if (!ray.hasHit()) return nullptr;
+    const btRigidBody* body = btRigidBody::upcast(ray.m_collisionObject);
+    if (!body || !body->hasContactResponse()) return nullptr;
+    result.m_hitPointInWorld = ray.m_hitPointWorld;
+    result.m_hitNormalInWorld = ray.m_hitNormalWorld.normalized();
+    result.m_distFraction = ray.m_closestHitFraction;
+    return const_cast<btRigidBody*>(body);
+  }
+
+ private:
+  const btCollisionWorld& world_;
+  const btCollisionObject& chassis_;
+};
+
+}  // namespace
+
+struct CarController::Vehicle {
+  PhysicsWorld* physics = nullptr;
+  btRigidBody* body = nullptr;
+  std::unique_ptr<WheelRaycaster> raycaster;
+  std::unique_ptr<btRaycastVehicle> vehicle;
+};
+
+CarController::CarController() = default;
+CarController::~CarController() = default;
+
+void CarController::reflect(ClassBuilder<CarController>& c) {
+  c.field("controls", &CarController::controls)
+      .field("engineForce", &CarController::engineForce)
+      .field("topSpeed", &CarController::topSpeed)
+      .field("reverseForce", &CarController::reverseForce)
+      .field("reverseTopSpeed", &CarController::reverseTopSpeed)
+      .field("brakeForce", &CarController::brakeForce)
+      .field("handbrakeForce", &CarController::handbrakeForce)
+      .field("coastForce", &CarController::coastForce)
+      .field("driveWheels", &CarController::driveWheels)
+      .field("maxSteerAngle", &CarController::maxSteerAngle)
+      .field("steerAngleAtTopSpeed", &CarController::steerAngleAtTopSpeed)
+      .field("steerRate", &CarController::steerRate)
+      .field("wheelRadius", &CarController::wheelRadius)
+      .field("track", &CarController::track)
+      .field("frontAxle", &CarController::frontAxle)
+      .field("rearAxle", &CarController::rearAxle)
+      .field("suspensionRestLength", &CarController::suspensionRestLength)
+      .field("suspensionTravel", &CarController::suspensionTravel)
+      .field("suspensionStiffness", &CarController::suspensionStiffness)
+      .field("compressionDamping", &CarController::compressionDamping)
+      .field("reboundDamping", &CarController::reboundDamping)
+      .field("tyreGrip", &CarController::tyreGrip)
+      .field("rollInfluence", &CarController::rollInfluence)
+      .field("wheelFrontLeft", &CarController::wheelFrontLeft)
+      .field("wheelFrontRight", &CarController::wheelFrontRight)
+      .field("wheelRearLeft", &CarController::wheelRearLeft)
+      .field("wheelRearRight", &CarController::wheelRearRight);
+}
+
+Rigidbody* CarController::body() const {
+  if (Rigidbody* rb = body_.get(); rb && !rb->destroying()) return rb;
+  body_ = gameObject().findComponent<Rigidbody>();
+  return body_.get();
+}
+
+float CarController::forwardSpeed() const {
+  const Rigidbody* rb = body();
+  return rb ? dot(rb->velocity(), gameObject().forward()) : 0.0f;
+}
+
+float CarController::speed() const {
+  const Rigidbody* rb = body();
+  if (!rb) return 0.0f;
+  // Along the road only: after each step the suspension has just pushed the body up by the
+  // next step's worth of gravity, so the vertical part says nothing about the car's motion.
+  Vec3 v = rb->velocity();
+  float ahead = dot(v, gameObject().forward()), across = dot(v, gameObject().right());
+  return std::sqrt(ahead * ahead + across * across);
+}
+
+bool CarController::driving() const {
+  return vehicle_ != nullptr;
+}
+
+int CarController::wheelsOnGround() const {
+  if (!vehicle_) return 0;
+  int n = 0;
+  for (int i = 0; i < kWheels; ++i)
+    n += vehicle_->vehicle->getWheelInfo(i).m_raycastInfo.m_isInContact ? 1 : 0;
+  return n;
+}
+
+Vec3 CarController::mountPoint(int wheel) const {
+  // Mounted so that, with each wheel carrying a quarter of the car, the suspension settles
+  // with the wheels' bottoms at the origin's height.
+  const float sag = suspensionStiffness > 0 ? kGravity / (4 * suspensionStiffness) : 0;
+  const float y = wheelRadius + std::max(0.0f, suspensionRestLength - sag);
+  const float x = (wheel % 2 == 0 ? -0.5f : 0.5f) * track;
+  return {x, y, isFront(wheel) ? frontAxle : rearAxle};
+}
+
+void CarController::start() {
+  const Quat inv = gameObject().rotation().conjugate();
+  Ref<GameObject>* wheels[kWheels] = {&wheelFrontLeft, &wheelFrontRight, &wheelRearLeft,
+                                      &wheelRearRight};
+  for (int i = 0; i < kWheels; ++i)
+    if (GameObject* w = wheels[i]->get()) wheelRest_[i] = inv * w->rotation();
+  frontDriven_ = driveWheels == "front" || driveWheels == "all";
+  rearDriven_ = !frontDriven_ || driveWheels == "all";
+  if (driveWheels != "front" && driveWheels != "rear" && driveWheels != "all")
+    world().log().error("CarController on '" + gameObject().path() + "': driveWheels \"" +
+                        driveWheels +
+                        "\" is not one of \"front\", \"rear\", \"all\"; the rear "
+                        "wheels drive");
+  if (!controls.id() && !warnedNoControls_) {
+    warnedNoControls_ = true;
+    world().log().warning("CarController on '" + gameObject().path() +
+                          "': no controls are set, so the car takes no input");
+  }
+}
+
+void CarController::onDisable() {
+  dropVehicle();
+  steerAngle_ = 0;
+  command_ = {};
+}
+
+void CarController::dropVehicle() {
+  if (!vehicle_) return;
+  detachAction(*vehicle_->physics, vehicle_->vehicle.get());
+  vehicle_.reset();
+}
+
+bool CarController::ensureVehicle() {
+  Rigidbody* rb = body();
+  if (!rb || !rb->isActiveAndEnabled() || rb->isKinematic) {
+    if (!warnedNoBody_) {
+      warnedNoBody_ = true;
+      world().log().error("CarController on '" + gameObject().path() +
+                          "' needs a dynamic Rigidbody on the same object");
+    }
+    dropVehicle();
+    return false;
+  }
+  PhysicsWorld& physics = PhysicsWorld::of(world());
+  physics.flushPending();
+  btRigidBody* body = bulletBodyOf(*rb);
+  if (vehicle_ && (vehicle_->body != body || !actionAttached(physics, vehicle_->vehicle.get())))
+    dropVehicle();
+  if (!body) return false;
+  if (!vehicle_) {
+    auto v = std::make_unique<Vehicle>();
+    v->physics = &physics;
+    v->body = body;
+    v->raycaster = std::make_unique<WheelRaycaster>(physics.impl().dynamics, *body);
+    btRaycastVehicle::btVehicleTuning tuning;
+    tuning.m_suspensionStiffness = suspensionStiffness;
+    tuning.m_suspensionCompression = compressionDamping;
+    tuning.m_suspensionDamping = reboundDamping;
+    tuning.m_maxSuspensionTravelCm = suspensionTravel * 100;
+    tuning.m_frictionSlip = tyreGrip;
+    // Per wheel; generous, so a hard landing is caught rather than bottoming out.
+    tuning.m_maxSuspensionForce = rb->mass * kGravity * 4;
+    v->vehicle = std::make_unique<btRaycastVehicle>(tuning, body, v->raycaster.get());
+    v->vehicle->setCoordinateSystem(0, 1, 2);
+    for (int i = 0; i < kWheels; ++i) {
+      btWheelInfo& w = v->vehicle->addWheel(toBullet(mountPoint(i) - rb->centerOfMass),
+                                            btVector3(0, -1, 0), btVector3(-1, 0, 0),
+                                            suspensionRestLength, wheelRadius, tuning, isFront(i));
+      w.m_rollInfluence = rollInfluence;
+    }
+    attachAction(physics, *rb, v->vehicle.get());
+    vehicle_ = std::move(v);
+  }
+  // A car under control never falls asleep, whatever its body says.
+  if (body->getActivationState() != DISABLE_DEACTIVATION)
+    body->forceActivationState(DISABLE_DEACTIVATION);
+  return true;
+}
+
+void CarController::fixedUpdate() {
+  if (!ensureVehicle()) return;
+  const DrivingControls* panel = controls.get();
+  command_ = panel ? panel->command() : DriveCommand{};
+  const float dt = GameTime::kFixedStep;
+  const float v = forwardSpeed();
+  const float ahead = std::clamp(command_.throttle, 0.0f, 1.0f);
+  const float back = std::clamp(std::max(command_.brake, -command_.throttle), 0.0f, 1.0f);
+
+  float engine = 0;  // newtons over the driven wheels; negative backs up
+  float brakes = 0;  // newtons over all wheels
+  if (back > 0) {
+    if (v > kStandstill)
+      brakes = brakeForce * back;
+    else
+      engine = -reverseForce * back * clamp01((reverseTopSpeed + v) / kSpeedTaper);
+  } else if (ahead > 0) {
+    if (v < -kStandstill)
+      brakes = brakeForce * ahead;
+    else
+      engine = engineForce * ahead * clamp01((topSpeed - v) / kSpeedTaper);
+  } else {
+    brakes = coastForce;
+  }
+
+  const int driven = (frontDriven_ ? 2 : 0) + (rearDriven_ ? 2 : 0);
+  btRaycastVehicle& car = *vehicle_->vehicle;
+  for (int i = 0; i < kWheels; ++i) {
+    const bool isDriven = isFront(i) ? frontDriven_ : rearDriven_;
+    float force = isDriven ? engine / static_cast<float>(driven) : 0.0f;
+    // Bullet's brake is the most impulse a wheel's rolling friction may apply in one step.
+    float brake = brakes / kWheels * dt;
+    if (command_.handbrake && !isFront(i)) {
+      force = 0;
+      brake += handbrakeForce / 2 * dt;
+    }
+    car.applyEngineForce(force, i);
+    car.setBrake(brake, i);
+  }
+
+  const float atSpeed = topSpeed > 0 ? clamp01(std::fabs(v) / topSpeed) : 0.0f;
+  const float lock = maxSteerAngle + (steerAngleAtTopSpeed - maxSteerAngle) * atSpeed;
+  const float wanted = std::clamp(command_.steer, -1.0f, 1.0f) * lock;
+  const float turn = steerRate * dt;
+  steerAngle_ += std::clamp(wanted - steerAngle_, -turn, turn);
+  for (int i = 0; i < 2; ++i) car.setSteeringValue(steerAngle_ * kDegToRad, i);
+}
+
+void CarController::lateUpdate() {
+  if (!vehicle_) return;
+  GameObject* wheels[kWheels] = {wheelFrontLeft.get(), wheelFrontRight.get(), wheelRearLeft.get(),
+                                 wheelRearRight.get()};
+  const GameObject& car = gameObject();
+  const Vec3 origin = car.position();
+  const Quat turn = car.rotation();
+  for (int i = 0; i < kWheels; ++i) {
+    if (!wheels[i]) continue;
+    const btWheelInfo& info = vehicle_->vehicle->getWheelInfo(i);
+    Vec3 centre = mountPoint(i) - Vec3::up() * info.m_raycastInfo.m_suspensionLength;
+    float spin = std::fmod(info.m_rotation, 2 * 3.14159265f) * kRadToDeg;
+    Quat pose = Quat::euler(spin, info.m_steering * kRadToDeg, 0);
+    wheels[i]->setPosition(origin + turn * centre);
+    wheels[i]->setRotation(turn * pose * wheelRest_[i]);
+  }
+}
+
+}  // namespace engine

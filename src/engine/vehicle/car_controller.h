@@ -1,0 +1,109 @@
+// A drivable car: Bullet's raycast vehicle on the Rigidbody of the same object. Each physics
+// step (fixedUpdate) it reads the driving controls it is given and turns them into engine
+// force, brakes and steering, arcade style, for parking:
+//   - throttle drives forwards up to `topSpeed`; held while rolling backwards it brakes first;
+//   - brake (or negative throttle) brakes while rolling forwards and, held at a standstill,
+//     backs the car up to `reverseTopSpeed`;
+//   - with no pedal the car coasts to a stop and stays there;
+//   - the handbrake locks the rear wheels;
+//   - the front wheels turn towards the asked angle at `steerRate`, less at speed.
+//
+// The car's own axes: +Z forward, +X right, +Y up; its origin is the point between the wheels
+// that rests on the ground (the suspension is mounted so that it settles there). Fields are
+// read when the car enters the physics world (shown, or its body rebuilt).
+//
+// Wheel models are optional child objects: each is placed at its physics wheel, turned with
+// the steering and spun with the road, keeping the rotation it had relative to the car when
+// the car started (so a cylinder model may be laid on its side).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/core/component.h"
+#include "engine/core/game_object.h"
+#include "engine/core/input.h"
+#include "engine/core/reflection.h"
+
+namespace engine {
+
+class DrivingControls;
+class Rigidbody;
+
+class CarController : public Component {
+ public:
+  // Input: the driving controls panel; the car takes no input while it is unset or hidden.
+  Ref<DrivingControls> controls;
+
+  // Drive.
+  float engineForce = 5000;          // newtons at the driven wheels, full throttle
+  float topSpeed = 9;                // metres per second forwards
+  float reverseForce = 3500;         // newtons, full brake at a standstill
+  float reverseTopSpeed = 4;         // metres per second backwards
+  float brakeForce = 9000;           // newtons over all four wheels, full brake
+  float handbrakeForce = 8000;       // newtons over the rear wheels
+  float coastForce = 1200;           // newtons of rolling resistance with no pedal held
+  std::string driveWheels = "rear";  // "front", "rear" or "all"
+
+  // Steering.
+  float maxSteerAngle = 35;         // degrees at the front wheels, at a standstill
+  float steerAngleAtTopSpeed = 14;  // degrees at the front wheels, at top speed
+  float steerRate = 160;            // degrees per second the wheels turn
+
+  // Wheels and suspension, in the car's own axes.
+  float wheelRadius = 0.32f;           // metres
+  float track = 1.5f;                  // metres between left and right wheel centres
+  float frontAxle = 1.3f;              // metres ahead of the origin
+  float rearAxle = -1.25f;             // metres (behind the origin: negative)
+  float suspensionRestLength = 0.25f;  // metres
+  float suspensionTravel = 0.15f;      // metres of compression at most
+  float suspensionStiffness = 40;      // newtons per metre per kilogram of car
+  float compressionDamping = 3.0f;     // newton-seconds per metre per kilogram
+  float reboundDamping = 4.0f;         // newton-seconds per metre per kilogram
+  float tyreGrip = 3.0f;               // friction coefficient of the tyres
+  float rollInfluence = 0.08f;         // 0..1: how far cornering forces roll the body
+
+  // Wheel models, optional.
+  Ref<GameObject> wheelFrontLeft, wheelFrontRight, wheelRearLeft, wheelRearRight;
+
+  CarController();
+  ~CarController() override;
+
+  // Metres per second along the car's forward axis; negative while it moves backwards.
+  float forwardSpeed() const;
+  // Metres per second along the road (the car's own forward and right axes), whatever the
+  // direction; bouncing on the suspension is left out.
+  float speed() const;
+  // Degrees the front wheels are turned now; positive is right.
+  float steerAngle() const { return steerAngle_; }
+  // True while the car is in the physics world with its wheels.
+  bool driving() const;
+  // Wheels in contact with the ground now (0..4).
+  int wheelsOnGround() const;
+  // What the controls asked in the last physics step.
+  const DriveCommand& lastCommand() const { return command_; }
+
+  static void reflect(ClassBuilder<CarController>& c);
+
+ private:
+  void start() override;
+  void onDisable() override;
+  void fixedUpdate() override;
+  void lateUpdate() override;
+  bool ensureVehicle();
+  void dropVehicle();
+  Vec3 mountPoint(int wheel) const;  // the suspension's top, car axes
+  Rigidbody* body() const;           // the Rigidbody on this object, or nullptr
+
+  struct Vehicle;
+  std::unique_ptr<Vehicle> vehicle_;
+  mutable Ref<Rigidbody> body_;
+  bool frontDriven_ = false, rearDriven_ = true;
+  DriveCommand command_;
+  float steerAngle_ = 0;  // degrees
+  bool warnedNoBody_ = false;
+  bool warnedNoControls_ = false;
+  Quat wheelRest_[4];  // each wheel model's rotation relative to the car at start
+};
+
+}  // namespace engine

@@ -1,0 +1,45 @@
+#include "engine/vehicle/driving_console.h"
+
+#include "engine/automation/console.h"
+#include "engine/physics/collider.h"
+#include "engine/vehicle/car_controller.h"
+
+namespace engine {
+namespace {
+
+float inRange(const std::string& word, const char* what, float lo, float hi) {
+  float v = Console::parseFloat(word, what);
+  if (v < lo || v > hi)
+    throw ConsoleError(std::string(what) + " must be within " + detail::formatNumber(lo) + ".." +
+                       detail::formatNumber(hi) + ", got " + word);
+  return v;
+}
+
+}  // namespace
+
+void addDrivingConsoleCommands(Console& console) {
+  console.bodyOf = [](GameObject& o) { return bodyObjectOf(o); };
+
+  console.addCommand("drive", 3, 4, [](Console& c, const Console::Args& a) {
+    DriveCommand d;
+    d.throttle = inRange(a[0], "the throttle", -1, 1);
+    d.steer = inRange(a[1], "the steering", -1, 1);
+    d.brake = inRange(a[2], "the brake", 0, 1);
+    d.handbrake = a.size() == 4 && Console::parseOnOff(a[3]);
+    InputState& in = c.world().input();
+    in.scripted = true;
+    in.script = d;
+  });
+
+  console.addQuery("speed", 0, [](Console& c, const Console::Args&) -> std::string {
+    const CarController* car = nullptr;
+    c.world().forEachObject([&](GameObject& o) {
+      if (car) return;
+      if (const auto* cc = o.findComponent<CarController>(); cc && cc->isActiveAndEnabled())
+        car = cc;
+    });
+    return car ? detail::formatNumber(car->speed()) : "none";
+  });
+}
+
+}  // namespace engine

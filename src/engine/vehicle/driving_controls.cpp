@@ -1,0 +1,191 @@
+#include "engine/vehicle/driving_controls.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
+#include "engine/ui/ui.h"
+
+namespace engine {
+namespace {
+
+enum class Mode { Wheel, Tilt, Buttons };
+
+Mode modeOf(const VehicleSwitches& s) {
+  if (s.wheelSteering) return Mode::Wheel;
+  return s.tiltSteering ? Mode::Tilt : Mode::Buttons;
+}
+
+Vec2 canvasSizeOf(const GameObject& o) {
+  for (const GameObject* p = &o; p; p = p->parent())
+    if (const auto* c = p->findComponent<Canvas>()) return c->referenceSize;
+  return {1280, 720};
+}
+
+// Every component of type T under `root` (itself included), shown or not.
+template <typename T>
+void forEachUnder(GameObject& root, const std::function<void(T&)>& fn) {
+  std::vector<GameObject*> stack{&root};
+  while (!stack.empty()) {
+    GameObject* o = stack.back();
+    stack.pop_back();
+    for (const auto& c : o->components())
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !t->destroying()) fn(*t);
+    for (GameObject* child : o->children()) stack.push_back(child);
+  }
+}
+
+bool isSteeringButton(const DriveButton& b) {
+  return b.action == "left" || b.action == "right";
+}
+
+// Degrees, -180..180.
+float wrapDegrees(float a) {
+  a = std::fmod(a + 180.0f, 360.0f);
+  if (a < 0) a += 360.0f;
+  return a - 180.0f;
+}
+
+}  // namespace
+
+// --- DrivingControls ---
+
+void DrivingControls::reflect(ClassBuilder<DrivingControls>& c) {
+  c.field("maxTiltAngle", &DrivingControls::maxTiltAngle)
+      .field("tiltDeadZone", &DrivingControls::tiltDeadZone);
+}
+
+float DrivingControls::tiltSteer() const {
+  const InputState& in = world().input();
+  if (!in.hasAccelerometer) return 0;
+  const Vec3 g = in.acceleration;
+  // Lying flat, the roll is undefined: steer nothing.
+  if (std::sqrt(g.x * g.x + g.y * g.y) < 1.0f) return 0;
+  float roll = std::atan2(g.x, -g.y) * kRadToDeg;
+  float span = maxTiltAngle - tiltDeadZone;
+  if (!(span > 0)) return roll > 0 ? 1.0f : (roll < 0 ? -1.0f : 0.0f);
+  float beyond = std::max(0.0f, std::fabs(roll) - tiltDeadZone);
+  return std::copysign(std::min(1.0f, beyond / span), roll);
+}
+
+void DrivingControls::onEnable() {
+  buttons_.clear();
+  wheels_.clear();
+  forEachUnder<DriveButton>(gameObject(), [&](DriveButton& b) { buttons_.emplace_back(&b); });
+  forEachUnder<SteeringWheel>(gameObject(), [&](SteeringWheel& w) { wheels_.emplace_back(&w); });
+}
+
+DriveCommand DrivingControls::command() const {
+  if (!isActiveAndEnabled()) return {};
+  DriveCommand cmd = world().input().drive();
+  const Mode mode = modeOf(world().vehicleSwitches());
+  float touchSteer = 0;
+  if (!world().input().pointers.empty()) {
+    for (const Ref<DriveButton>& ref : buttons_) {
+      const DriveButton* b = ref.get();
+      if (!b || !b->held()) continue;
+      if (b->action == "throttle") cmd.throttle = std::max(cmd.throttle, 1.0f);
+      if (b->action == "brake") cmd.brake = 1;
+      if (b->action == "handbrake") cmd.handbrake = true;
+      if (mode == Mode::Buttons && b->action == "left") touchSteer -= 1;
+      if (mode == Mode::Buttons && b->action == "right") touchSteer += 1;
+    }
+  }
+  if (mode == Mode::Wheel)
+    for (const Ref<SteeringWheel>& ref : wheels_)
+      if (const SteeringWheel* w = ref.get(); w && w->isActiveAndEnabled())
+        touchSteer += w->steer();
+  if (mode == Mode::Tilt) touchSteer = tiltSteer();
+  if (cmd.steer == 0) cmd.steer = std::clamp(touchSteer, -1.0f, 1.0f);
+  return cmd;
+}
+
+void DrivingControls::showModeControls() {
+  const Mode mode = modeOf(world().vehicleSwitches());
+  if (shownMode_ == static_cast<int>(mode)) return;
+  shownMode_ = static_cast<int>(mode);
+  for (const Ref<SteeringWheel>& ref : wheels_)
+    if (SteeringWheel* w = ref.get(); w && &w->gameObject() != &gameObject())
+      w->gameObject().setActive(mode == Mode::Wheel);
+  for (const Ref<DriveButton>& ref : buttons_)
+    if (DriveButton* b = ref.get(); b && isSteeringButton(*b) && &b->gameObject() != &gameObject())
+      b->gameObject().setActive(mode == Mode::Buttons);
+}
+
+// --- SteeringWheel ---
+
+void SteeringWheel::reflect(ClassBuilder<SteeringWheel>& c) {
+  c.field("maxAngle", &SteeringWheel::maxAngle).field("returnSpeed", &SteeringWheel::returnSpeed);
+}
+
+void SteeringWheel::onDisable() {
+  pointer_ = -1;
+  angle_ = 0;
+}
+
+void SteeringWheel::update() {
+  const std::vector<Pointer>& pointers = world().input().pointers;
+  UiBox box = layoutBox(gameObject(), canvasSizeOf(gameObject()));
+  Vec2 centre{box.x + box.w * 0.5f, box.y + box.h * 0.5f};
+  // Near the centre the direction jumps about; a finger there turns nothing.
+  const float deadRadius = 0.1f * std::min(box.w, box.h);
+  auto directionOf = [&](Vec2 p, float& degrees) {
+    Vec2 d = p - centre;
+    if (std::sqrt(d.x * d.x + d.y * d.y) < deadRadius) return false;
+    degrees = std::atan2(d.y, d.x) * kRadToDeg;
+    return true;
+  };
+
+  if (pointer_ >= 0) {
+    auto it = std::find_if(pointers.begin(), pointers.end(),
+                           [&](const Pointer& p) { return p.id == pointer_ && p.down; });
+    if (it == pointers.end()) {
+      pointer_ = -1;
+    } else if (float a; directionOf(it->position, a)) {
+      // Counter-clockwise is a growing angle on screen (y up); clockwise steers right.
+      angle_ = std::clamp(angle_ - wrapDegrees(a - pointerAngle_), -maxAngle, maxAngle);
+      pointerAngle_ = a;
+    }
+  }
+  if (pointer_ < 0) {
+    for (const Pointer& p : pointers) {
+      float a;
+      if (p.pressed && box.contains(p.position) && directionOf(p.position, a)) {
+        pointer_ = p.id;
+        pointerAngle_ = a;
+        break;
+      }
+    }
+  }
+  if (pointer_ < 0) {
+    float back = returnSpeed * world().time().unscaledDeltaTime();
+    angle_ = angle_ > 0 ? std::max(0.0f, angle_ - back) : std::min(0.0f, angle_ + back);
+  }
+}
+
+// --- DriveButton ---
+
+void DriveButton::reflect(ClassBuilder<DriveButton>& c) {
+  c.field("action", &DriveButton::action);
+}
+
+void DriveButton::start() {
+  static const char* kActions[] = {"throttle", "brake", "handbrake", "left", "right"};
+  if (std::find(std::begin(kActions), std::end(kActions), action) == std::end(kActions))
+    world().log().error("DriveButton on '" + gameObject().path() + "': action \"" + action +
+                        "\" is not one of \"throttle\", \"brake\", \"handbrake\", \"left\", "
+                        "\"right\"; the button does nothing");
+}
+
+bool DriveButton::held() const {
+  if (!isActiveAndEnabled()) return false;
+  const std::vector<Pointer>& pointers = world().input().pointers;
+  if (pointers.empty()) return false;
+  UiBox box = layoutBox(gameObject(), canvasSizeOf(gameObject()));
+  return std::any_of(pointers.begin(), pointers.end(),
+                     [&](const Pointer& p) { return p.down && box.contains(p.position); });
+}
+
+}  // namespace engine

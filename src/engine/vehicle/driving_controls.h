@@ -1,0 +1,97 @@
+// The player's driving input: the panel of on-screen driving controls, and the touch controls
+// inside it.
+//
+// DrivingControls sits on the panel object. While the panel is shown it gathers, for the car
+// that names it (CarController::controls):
+//   - the keyboard and game controller (World::input().drive(), or a script's `drive`), always;
+//   - the steering of the run-wide mode (World::vehicleSwitches()): the on-screen wheel, the
+//     device's tilt, or the on-screen left and right buttons; the keyboard's steering wins
+//     while it steers;
+//   - the on-screen pedals and handbrake, in every mode.
+// A hidden panel (after the level ends) gives no input at all. The panel shows the steering
+// controls of the current mode and hides the others, at its start and whenever the mode
+// changes. Its touch controls are the ones under it when it is shown.
+//
+// Tilt: rolling the device clockwise (its right edge down) steers right; `maxTiltAngle` of roll
+// is full lock. The roll is read from World::input().acceleration (gravity along -y when the
+// device is upright in landscape) when the device has an accelerometer. Without one (a
+// desktop), the tilt mode is steered with the keyboard or controller, which work in every
+// mode.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/input.h"
+#include "engine/core/reflection.h"
+
+namespace engine {
+
+class DriveButton;
+class SteeringWheel;
+
+class DrivingControls : public Component {
+ public:
+  float maxTiltAngle = 30;  // degrees of device roll for full lock
+  float tiltDeadZone = 2;   // degrees of roll that steer nothing
+
+  // This frame's input for the car; all zero while the panel is hidden or disabled.
+  DriveCommand command() const;
+  // Steering from the device's roll alone, -1..1 (0 without an accelerometer).
+  float tiltSteer() const;
+
+  static void reflect(ClassBuilder<DrivingControls>& c);
+
+ private:
+  void onEnable() override;
+  void start() override { showModeControls(); }
+  void update() override { showModeControls(); }
+  void showModeControls();
+
+  std::vector<Ref<DriveButton>> buttons_;
+  std::vector<Ref<SteeringWheel>> wheels_;
+  int shownMode_ = -1;  // the mode whose controls are shown, -1 before the first
+};
+
+// An on-screen steering wheel: press on it and drag round to turn it (clockwise steers right),
+// up to `maxAngle` either way; let go and it springs back to the centre. It reads the
+// pointers in its update, so the car sees a turn from the next frame.
+class SteeringWheel : public Component {
+ public:
+  float maxAngle = 180;     // degrees of wheel turn for full lock
+  float returnSpeed = 540;  // degrees per second back to the centre once let go (real time)
+
+  // -1 (full left) .. 1 (full right).
+  float steer() const { return maxAngle > 0 ? angle_ / maxAngle : 0; }
+  // Degrees the wheel is turned, clockwise positive (for drawing it).
+  float angle() const { return angle_; }
+  bool held() const { return pointer_ >= 0; }
+
+  static void reflect(ClassBuilder<SteeringWheel>& c);
+
+ private:
+  void update() override;
+  void onDisable() override;
+
+  int pointer_ = -1;        // the pointer turning it, -1 when let go
+  float pointerAngle_ = 0;  // degrees, its last direction from the centre
+  float angle_ = 0;
+};
+
+// An on-screen button held to drive. Actions: "throttle", "brake", "handbrake", and "left" and
+// "right" (steering in the buttons mode; shown only in that mode).
+class DriveButton : public Component {
+ public:
+  std::string action = "throttle";
+
+  // A pointer is down on the button this frame (and the button is shown).
+  bool held() const;
+
+  static void reflect(ClassBuilder<DriveButton>& c);
+
+ private:
+  void start() override;  // reports an unknown action
+};
+
+}  // namespace engine
