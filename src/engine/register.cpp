@@ -3,7 +3,10 @@
 #include "engine/animation/animator.h"
 #include "engine/automation/console.h"
 #include "engine/core/reflection.h"
+#include "engine/render/camera.h"
+#include "engine/render/car_model.h"
 #include "engine/render/material.h"
+#include "engine/render/sun.h"
 #include "engine/ui/ui.h"
 #include "engine/vehicle/follow_camera.h"
 
@@ -18,6 +21,9 @@ void registerEngineClasses(ClassRegistry& r) {
   r.add<FollowCamera>("FollowCamera");
   r.add<Animator>("Animator");
   r.add<MeshRenderer>("MeshRenderer");
+  r.add<Camera>("Camera");
+  r.add<Sun>("Sun");
+  r.add<CarModel>("CarModel");
 }
 
 void addEngineConsoleCommands(Console& console) {
