@@ -10,7 +10,7 @@
 #include "engine/automation/console.h"
 #include "engine/core/world.h"
 #include "engine/platform/headless.h"
-#include "engine/platform/screenshot_command.h"
+#include "engine/platform/window_commands.h"
 #include "engine/platform/windowed_app.h"
 #include "engine/register.h"
 #include "engine/render/material.h"
@@ -149,7 +149,7 @@ int runScript(engine::World& world, const Options& opts, const std::string& firs
   engine::Console console(world, std::cout, std::cerr, frame);
   engine::addEngineConsoleCommands(console);
   game::addGameConsoleCommands(console);
-  engine::addScreenshotCommand(console, app);
+  engine::addWindowCommands(console, app);
   console.setFirstScene(firstScene);
   if (*opts.script == "-") return console.run(std::cin, "-");
   std::ifstream in(*opts.script);

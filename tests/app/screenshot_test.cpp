@@ -197,6 +197,60 @@ TEST(Screenshot, ARunWithoutAWindowSaysHowToTakeOne) {
   EXPECT_EQ(WEXITSTATUS(raw), 2) << "a usage error, before any window would open";
 }
 
+TEST(Screenshot, TheDebugViewAddsItsFiguresOverTheGame) {
+  testing_support::TempDir dir;
+  const std::string off = (dir.path() / "off.png").string();
+  const std::string on = (dir.path() / "on.png").string();
+  std::ofstream(dir.path() / "s.fcs")
+      << "frames 1\nscreenshot " << off << "\ndebug-view on\nframes 1\nscreenshot " << on << "\n";
+  GameRun r =
+      runGame("", "--script " + (dir.path() / "s.fcs").string() +
+                      " --scene-file tests/fixtures/door.json --data-dir " + dir.path().string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  // The door fixture has no camera: a plain sky colour, and the figures' dark box at the
+  // top-left only in the debug view.
+  auto dark = [](const unsigned char* p) { return p[0] < 110 && p[1] < 110 && p[2] < 110; };
+  EXPECT_EQ(Image(off).count(0, 0, 200, 60, dark), 0);
+  EXPECT_GT(Image(on).count(0, 0, 200, 60, dark), 2000);
+}
+
+TEST(Screenshot, WindowCommandsSayTheyNeedAWindowInAHeadlessRun) {
+  testing_support::TempDir dir;
+  std::ofstream(dir.path() / "s.fcs") << "frames 1\ndebug-view on\n";
+  std::string command = std::string(FC_GAME_EXE) + " --headless --script " +
+                        (dir.path() / "s.fcs").string() + " --scene-file " + kSource +
+                        "/tests/fixtures/door.json --data-dir " + dir.path().string() + " 2>" +
+                        (dir.path() / "err").string();
+  int raw = std::system(command.c_str());
+  std::ifstream in(dir.path() / "err");
+  std::string err((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(WEXITSTATUS(raw), 2);
+  EXPECT_THAT(err, HasSubstr("s.fcs:2: error: debug-view needs a window: run the script without "
+                             "--headless"));
+}
+
+TEST(WindowedPlay, F11GoesFullscreenAndTheWindowIsRememberedWhenTheGameEnds) {
+  // A player's run: the window opens at the size remembered in the data folder, F11 switches
+  // to fullscreen, and the game ends on a termination request (as when the session logs out)
+  // writing what it will open as next time.
+  testing_support::TempDir dir;
+  std::ofstream(dir.path() / "window.json") << R"({"width": 900, "height": 500})";
+  const std::string window = "xdotool search --sync --name \"^Four Corners$\"";
+  GameRun r =
+      runGame("", "--scene-file tests/fixtures/door.json --data-dir " + dir.path().string() +
+                      " & game=$!; " + window + " getwindowgeometry >" +
+                      (dir.path() / "geometry").string() + "; " + window +
+                      " windowfocus --sync key F11; sleep 0.5; kill -TERM $game; wait $game");
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::ifstream geometry(dir.path() / "geometry");
+  std::string opened((std::istreambuf_iterator<char>(geometry)), {});
+  EXPECT_THAT(opened, HasSubstr("Geometry: 900x500"));
+  std::ifstream saved(dir.path() / "window.json");
+  std::string text((std::istreambuf_iterator<char>(saved)), {});
+  EXPECT_THAT(text, HasSubstr("\"fullscreen\": true"));
+  EXPECT_THAT(text, HasSubstr("\"width\": 900")) << "the windowed size is kept for later";
+}
+
 TEST(WindowInput, AMouseClickPressesTheTopmostButton) {
   // The door fixture stacks its label, bar and button at the centre of the screen; the button
   // is drawn last, so a click there opens the door. xdotool clicks once the window is up.

@@ -10,6 +10,8 @@
 #include "engine/core/game_object.h"
 #include "engine/platform/sdl_device.h"
 #include "engine/platform/sdl_input.h"
+#include "engine/render/debug_lines.h"
+#include "engine/render/material.h"
 #include "engine/render/renderer.h"
 #include "engine/render/screenshot.h"
 #include "engine/render/texture_data.h"
@@ -40,6 +42,10 @@ WindowedApp::WindowedApp(World& world, const WindowedAppOptions& options)
   ui_ = std::make_unique<UiRenderer>(window_->glsl(), world.log(), glyphs.get());
   input_ = std::make_unique<SdlInput>();
   world.setDevice(std::make_unique<SdlDevice>(world.log()));
+  // The renderer reads both while the World walks its systems, when adding one would break the
+  // walk: make sure they exist first.
+  MaterialLibrary::of(world);
+  DebugLines::of(world);
   renderSystem_ = &world.addSystem(std::make_unique<RenderSystem>(renderer_.get()));
   uiInput_ = &world.addSystem(std::make_unique<UiInput>());
   uiDrawSystem_ = &world.addSystem(std::make_unique<UiDrawSystem>(ui_.get()));
@@ -100,10 +106,7 @@ void WindowedApp::pollEvents() {
         break;
       case SDL_KEYDOWN:
         if (!e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_F11) window_->toggleFullscreen();
-        if (!e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_F3) {
-          debugView_ = !debugView_;
-          renderer_->setDebugView(debugView_);
-        }
+        if (!e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_F3) setDebugView(!debugView_);
         break;
       case SDL_CONTROLLERDEVICEADDED:
         openController(e.cdevice.which);
@@ -120,6 +123,11 @@ void WindowedApp::pollEvents() {
     input_->handle(e, input);
   }
   input_->finishFrame(input);
+}
+
+void WindowedApp::setDebugView(bool on) {
+  debugView_ = on;
+  renderer_->setDebugView(on);
 }
 
 bool WindowedApp::frame(float seconds, const std::filesystem::path* screenshot) {
@@ -146,7 +154,12 @@ bool WindowedApp::frame(float seconds, const std::filesystem::path* screenshot) 
     std::fprintf(frameLog_, "%lld %lld\n", wall.tv_sec * 1000000000LL + wall.tv_nsec,
                  cpu.tv_sec * 1000000000LL + cpu.tv_nsec);
   }
-  if (seconds > 0) smoothedFrame_ += (seconds - smoothedFrame_) * 0.05f;
+  // The debug view's figure is real time between presents, whatever length the frame had.
+  const double now = static_cast<double>(SDL_GetPerformanceCounter()) /
+                     static_cast<double>(SDL_GetPerformanceFrequency());
+  if (lastPresent_ > 0)
+    smoothedFrame_ += (static_cast<float>(now - lastPresent_) - smoothedFrame_) * 0.05f;
+  lastPresent_ = now;
   return ok;
 }
 

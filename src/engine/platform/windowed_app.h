@@ -60,6 +60,7 @@ class WindowedApp {
   SdlWindow& window() { return *window_; }
   Renderer& renderer() { return *renderer_; }
   bool debugView() const { return debugView_; }
+  void setDebugView(bool on);
 
  private:
   void pollEvents();
@@ -79,7 +80,8 @@ class WindowedApp {
   std::map<SDL_JoystickID, SDL_GameController*> controllers_;
   SDL_Sensor* accelerometer_ = nullptr;
   bool debugView_ = false;
-  float smoothedFrame_ = 1.0f / 60.0f;
+  float smoothedFrame_ = 1.0f / 60.0f;  // seconds between presents, smoothed
+  double lastPresent_ = 0;
   std::FILE* frameLog_ = nullptr;
 };
 

@@ -94,6 +94,24 @@ float wrap01(float v) {
   return v - std::floor(v);
 }
 
+// What the window shows behind the UI when no camera is shown.
+constexpr Color kNoCameraSky{0.73f, 0.85f, 0.95f, 1};
+
+// The sun's settings, or a high sun's when the scene has none.
+struct Lighting {
+  Color color{1.0f, 0.96f, 0.88f, 1};
+  float intensity = 0.85f;
+  Color ambientSky{0.58f, 0.64f, 0.74f, 1};
+  Color ambientGround{0.40f, 0.38f, 0.34f, 1};
+  bool shadows = true;
+  float shadowDistance = 70;
+  float shadowStrength = 0.7f;
+  static Lighting of(const Sun& s) {
+    return {s.color,   s.intensity,      s.ambientSky,    s.ambientGround,
+            s.shadows, s.shadowDistance, s.shadowStrength};
+  }
+};
+
 }  // namespace
 
 RenderQuality RenderQuality::forDriver(const std::string& glRenderer) {
@@ -110,7 +128,7 @@ RenderQuality RenderQuality::forDriver(const std::string& glRenderer) {
 std::string RenderQuality::describe() const {
   std::string s = multisamples > 0 ? std::to_string(multisamples) + "x multisampling"
                                    : std::string("no multisampling");
-  s += anisotropy ? ", anisotropic" : "";
+  s += anisotropy ? ", anisotropic" : ",";
   s += trilinear ? " trilinear" : " bilinear";
   s += " filtering, ";
   s += softShadows ? "soft shadows" : "hard-edged shadows";
@@ -177,8 +195,7 @@ struct Renderer::Impl {
   void createShadowMap();
   bool bindSceneFramebuffer();
   void resolveSceneFramebuffer();
-  void collect(World& world, GameObject& o, const Mat4& parent, Camera*& camera, Mat4& cameraWorld,
-               Sun*& sun);
+  void collect(World& world, GameObject& o, const Mat4& parent, Camera*& camera, Sun*& sun);
   void addRenderer(World& world, MeshRenderer& r, const Mat4& model);
   Instance instanceOf(const Item& item) const;
   void bindInstances(const GpuMesh& mesh, size_t firstInstance);
@@ -462,7 +479,7 @@ void Renderer::Impl::addRenderer(World& world, MeshRenderer& r, const Mat4& mode
 }
 
 void Renderer::Impl::collect(World& world, GameObject& o, const Mat4& parent, Camera*& camera,
-                             Mat4& cameraWorld, Sun*& sun) {
+                             Sun*& sun) {
   if (!o.activeSelf() || o.destroying()) return;
   Mat4 model = parent * Mat4::trs(o.localPosition(), o.localRotation(), o.localScale());
   for (const auto& c : o.components()) {
@@ -470,12 +487,12 @@ void Renderer::Impl::collect(World& world, GameObject& o, const Mat4& parent, Ca
     if (auto* r = dynamic_cast<MeshRenderer*>(c.get())) {
       if (r->visible) addRenderer(world, *r, model);
     } else if (auto* cam = dynamic_cast<Camera*>(c.get())) {
-      if (!camera || cam->depth > camera->depth) camera = cam, cameraWorld = model;
+      if (!camera || cam->depth > camera->depth) camera = cam;
     } else if (auto* s = dynamic_cast<Sun*>(c.get())) {
       if (!sun) sun = s;
     }
   }
-  for (GameObject* child : o.children()) collect(world, *child, model, camera, cameraWorld, sun);
+  for (GameObject* child : o.children()) collect(world, *child, model, camera, sun);
 }
 
 Instance Renderer::Impl::instanceOf(const Item& item) const {
@@ -531,12 +548,9 @@ void Renderer::Impl::render(World& world) {
   items.clear();
   Camera* cam = nullptr;
   Sun* sun = nullptr;
-  Mat4 camWorld;
-  for (GameObject* root : world.roots())
-    collect(world, *root, Mat4::identity(), cam, camWorld, sun);
+  for (GameObject* root : world.roots()) collect(world, *root, Mat4::identity(), cam, sun);
   if (!cam) {
-    Camera fallback;
-    glClearColor(fallback.skyColor.r, fallback.skyColor.g, fallback.skyColor.b, 1);
+    glClearColor(kNoCameraSky.r, kNoCameraSky.g, kNoCameraSky.b, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     return;
   }
@@ -551,8 +565,7 @@ void Renderer::Impl::render(World& world) {
       Mat4::perspective(cam->fieldOfView, aspect, nearClip, farClip) * Mat4::view(eye, camRot);
   const auto frustum = frustumPlanes(viewProj);
 
-  Sun defaults;
-  const Sun& light = sun ? *sun : defaults;
+  const Lighting light = sun ? Lighting::of(*sun) : Lighting{};
   Vec3 sunDir = sun ? sun->gameObject().forward() : normalized(Vec3{0.35f, -0.8f, 0.5f});
   if (sunDir == Vec3::zero()) sunDir = -Vec3::up();
   const bool shadows = light.shadows && light.shadowStrength > 0 && shadowFbo;
@@ -623,13 +636,10 @@ void Renderer::Impl::render(World& world) {
   for (const Transparent& t : transparent) upload.push_back(t.instance);
   const size_t bytes = upload.size() * sizeof(Instance);
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-  if (bytes > instanceBytes) {
-    instanceBytes = std::max(bytes, instanceBytes * 2);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceBytes), nullptr, GL_STREAM_DRAW);
-  } else {
-    // Orphans last frame's storage so the driver need not wait for it.
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceBytes), nullptr, GL_STREAM_DRAW);
-  }
+  // A fresh store each frame (doubling as needed), so the driver need not wait for the GPU to
+  // finish with last frame's instances.
+  if (bytes > instanceBytes) instanceBytes = std::max(bytes, instanceBytes * 2);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceBytes), nullptr, GL_STREAM_DRAW);
   if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), upload.data());
 
   glEnable(GL_DEPTH_TEST);

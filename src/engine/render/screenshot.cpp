@@ -18,11 +18,13 @@ bool saveScreenshot(const std::filesystem::path& file, int width, int height, Lo
   glReadBuffer(GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-  // The window has no alpha of its own to show; keep the picture opaque.
-  for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
+  // The window shows no transparency: keep red, green and blue (a quarter smaller a file).
+  size_t out = 0;
+  for (size_t i = 0; i < pixels.size(); i += 4)
+    for (size_t c = 0; c < 3; ++c) pixels[out++] = pixels[i + c];
   // GL's rows start at the bottom.
   stbi_flip_vertically_on_write(1);
-  int ok = stbi_write_png(file.c_str(), width, height, 4, pixels.data(), width * 4);
+  int ok = stbi_write_png(file.c_str(), width, height, 3, pixels.data(), width * 3);
   stbi_flip_vertically_on_write(0);
   if (!ok) {
     log.error("Screenshot " + file.string() + " could not be written");

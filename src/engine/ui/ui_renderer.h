@@ -62,6 +62,8 @@ class UiDrawSystem : public WorldSystem {
     if (ui_) ui_->drawWorld(world);
   }
   void detach() { ui_ = nullptr; }
+  // The UI renderer of a windowed run, for systems that draw over the UI (its screen()).
+  UiRenderer* renderer() const { return ui_; }
 
  private:
   UiRenderer* ui_;
