@@ -561,8 +561,10 @@ void Renderer::Impl::render(World& world) {
   const float aspect = static_cast<float>(width) / static_cast<float>(std::max(height, 1));
   const float nearClip = std::max(cam->nearClip, 0.01f);
   const float farClip = std::max(cam->farClip, nearClip + 1);
-  const Mat4 viewProj =
-      Mat4::perspective(cam->fieldOfView, aspect, nearClip, farClip) * Mat4::view(eye, camRot);
+  // A lens of 0 or 180 degrees has no perspective to speak of; keep it drawable.
+  const float fov =
+      std::isfinite(cam->fieldOfView) ? std::clamp(cam->fieldOfView, 1.0f, 170.0f) : 55.0f;
+  const Mat4 viewProj = Mat4::perspective(fov, aspect, nearClip, farClip) * Mat4::view(eye, camRot);
   const auto frustum = frustumPlanes(viewProj);
 
   const Lighting light = sun ? Lighting::of(*sun) : Lighting{};
