@@ -2,15 +2,21 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <string>
 
 #include "engine/audio/audio.h"
+#include "engine/audio/sdl_audio.h"
 #include "engine/automation/console.h"
 #include "engine/core/world.h"
 #include "engine/platform/headless.h"
+#include "engine/platform/window_commands.h"
+#include "engine/platform/windowed_app.h"
 #include "engine/register.h"
+#include "engine/render/material.h"
+#include "engine/render/material_file.h"
 #include "engine/scene/scene_files.h"
 #include "game/register.h"
 
@@ -18,8 +24,12 @@ namespace {
 
 const char* kUsage =
     "usage: fourcorners [options]\n"
+    "  (no options)          play in a window\n"
     "  --headless            no window, no GL, no audio device (needs --script)\n"
-    "  --script FILE         run a console script (- for standard input); see README.md\n"
+    "  --script FILE         run a console script (- for standard input); see README.md;\n"
+    "                        without --headless it runs in a window, frame by frame\n"
+    "  --screenshot FILE     render frames in a 1280x720 window, save the last as PNG, quit\n"
+    "  --frames N            frames rendered before the screenshot (default 60)\n"
     "  --data-dir DIR        where preferences are kept (default: $FOURCORNERS_DATA_DIR,\n"
     "                        else $XDG_DATA_HOME/fourcorners or ~/.local/share/fourcorners)\n"
     "  --scene NAME          the first scene (default MAINMENU)\n"
@@ -32,7 +42,8 @@ struct Options {
   bool headless = false;
   bool checkData = false;
   bool verbose = false;
-  std::optional<std::string> script, dataDir, scene, sceneFile;
+  std::optional<std::string> script, dataDir, scene, sceneFile, screenshot;
+  std::optional<long> frames;
 };
 
 [[noreturn]] void usageError(const std::string& message) {
@@ -62,13 +73,28 @@ Options parseArgs(int argc, char** argv) {
       o.scene = value(i, "--scene");
     else if (a == "--scene-file")
       o.sceneFile = value(i, "--scene-file");
-    else if (a == "--help" || a == "-h") {
+    else if (a == "--screenshot")
+      o.screenshot = value(i, "--screenshot");
+    else if (a == "--frames") {
+      std::string v = value(i, "--frames");
+      char* end = nullptr;
+      long n = std::strtol(v.c_str(), &end, 10);
+      if (v.empty() || *end || n < 1 || n > 1000000)
+        usageError("--frames needs a whole number from 1 to 1000000, got '" + v + "'");
+      o.frames = n;
+    } else if (a == "--help" || a == "-h") {
       std::cout << kUsage;
       std::exit(0);
     } else
       usageError("unknown option '" + a + "'");
   }
   if (o.scene && o.sceneFile) usageError("--scene and --scene-file cannot be used together");
+  if (o.screenshot && o.headless) usageError("--screenshot needs a window; leave out --headless");
+  if (o.screenshot && o.script)
+    usageError(
+        "--screenshot and --script cannot be used together; use the script's screenshot "
+        "command");
+  if (o.frames && !o.screenshot) usageError("--frames goes with --screenshot");
   return o;
 }
 
@@ -87,9 +113,20 @@ void buildClasses(engine::ClassRegistry& classes) {
   game::registerGameClasses(classes);
 }
 
+std::filesystem::path materialFile() {
+  return engine::findDataDir() / "materials.json";
+}
+
 int checkData(const engine::ClassRegistry& classes) {
   engine::SceneFiles files(engine::findDataDir());
   int problems = 0;
+  {
+    engine::MaterialLibrary library;
+    for (const std::string& p : engine::loadMaterialFile(library, materialFile())) {
+      std::cerr << p << "\n";
+      ++problems;
+    }
+  }
   auto names = files.sceneNames();
   for (const std::string& name : names) {
     for (const std::string& p : files.check(classes, name)) {
@@ -98,11 +135,77 @@ int checkData(const engine::ClassRegistry& classes) {
     }
   }
   if (problems) {
-    std::cerr << "check-data: " << problems << " problem(s) in " << names.size() << " scene(s)\n";
+    std::cerr << "check-data: " << problems << " problem(s) in " << names.size()
+              << " scene(s) and the materials\n";
     return 1;
   }
-  std::cout << "check-data: " << names.size() << " scene(s) under " << files.dataDir().string()
-            << ", no problems\n";
+  std::cout << "check-data: " << names.size() << " scene(s) and the materials under "
+            << files.dataDir().string() << ", no problems\n";
+  return 0;
+}
+
+int runScript(engine::World& world, const Options& opts, const std::string& firstScene,
+              engine::WindowedApp* app) {
+  std::function<void(float)> frame;
+  if (app) frame = [app](float dt) { app->frame(dt); };
+  engine::Console console(world, std::cout, std::cerr, frame);
+  engine::addEngineConsoleCommands(console);
+  game::addGameConsoleCommands(console);
+  engine::addWindowCommands(console, app);
+  console.setFirstScene(firstScene);
+  if (*opts.script == "-") return console.run(std::cin, "-");
+  std::ifstream in(*opts.script);
+  if (!in) usageError("--script " + *opts.script + ": cannot be read");
+  return console.run(in, *opts.script);
+}
+
+int runWindowed(engine::World& world, const Options& opts, const std::string& firstScene,
+                const std::filesystem::path& dataDir) {
+  engine::WindowedAppOptions windowed;
+  const bool interactive = !opts.script && !opts.screenshot;
+  if (interactive) {
+    // A player's window opens as they left it; scripted and screenshot runs always get the
+    // same 1280x720 window, so their pictures compare, and vsync off, so they run at once.
+    auto file = dataDir / engine::WindowSettings::kFileName;
+    windowed.window.size = engine::loadWindowSettings(file, world.log());
+    windowed.settingsFile = file;
+  } else {
+    windowed.window.vsync = false;
+  }
+  std::unique_ptr<engine::WindowedApp> app;
+  try {
+    app = std::make_unique<engine::WindowedApp>(world, windowed);
+  } catch (const std::exception& e) {
+    std::cerr << "fourcorners: " << e.what() << "\n"
+              << "fourcorners: without a display, use --headless --script FILE\n";
+    return 1;
+  }
+  // A player hears the game; scripted and screenshot runs stay silent. The sound device must
+  // close while SDL is still up, so the device-less mixer takes over before the window goes.
+  struct DeviceAudio {
+    engine::World& world;
+    ~DeviceAudio() { engine::installAudio(world, std::make_unique<engine::AudioSystem>()); }
+  };
+  std::optional<DeviceAudio> deviceAudio;
+  if (interactive) {
+    engine::installAudio(world, engine::openSdlAudio(world.log()));
+    deviceAudio.emplace(DeviceAudio{world});
+  }
+  if (opts.script) return runScript(world, opts, firstScene, app.get());
+
+  try {
+    world.buildSceneNow(firstScene);
+  } catch (const std::exception& e) {
+    std::cerr << "fourcorners: the first scene cannot be built: " << e.what() << "\n";
+    return 1;
+  }
+  if (opts.screenshot) {
+    const long frames = opts.frames.value_or(60);
+    const std::filesystem::path file = *opts.screenshot;
+    for (long i = 1; i < frames; ++i) app->frame(1.0f / 60.0f);
+    return app->frame(1.0f / 60.0f, &file) ? 0 : 1;
+  }
+  app->run();
   return 0;
 }
 
@@ -110,6 +213,8 @@ int checkData(const engine::ClassRegistry& classes) {
 
 int main(int argc, char** argv) {
   Options opts = parseArgs(argc, argv);
+  if (opts.script && *opts.script != "-" && !std::ifstream(*opts.script))
+    usageError("--script " + *opts.script + ": cannot be read");
   engine::ClassRegistry classes;
   buildClasses(classes);
   if (opts.checkData) return checkData(classes);
@@ -135,15 +240,13 @@ int main(int argc, char** argv) {
   }
   world.setSceneSource(std::move(files));
 
-  if (!opts.headless) usageError("the windowed game is not built yet; use --headless --script");
-  if (!opts.script) usageError("--headless needs --script FILE");
+  for (const std::string& p :
+       engine::loadMaterialFile(engine::MaterialLibrary::of(world), materialFile()))
+    world.log().warning(p);
 
-  engine::Console console(world, std::cout, std::cerr);
-  engine::addEngineConsoleCommands(console);
-  game::addGameConsoleCommands(console);
-  console.setFirstScene(firstScene);
-  if (*opts.script == "-") return console.run(std::cin, "-");
-  std::ifstream in(*opts.script);
-  if (!in) usageError("--script " + *opts.script + ": cannot be read");
-  return console.run(in, *opts.script);
+  if (opts.headless) {
+    if (!opts.script) usageError("--headless needs --script FILE");
+    return runScript(world, opts, firstScene, nullptr);
+  }
+  return runWindowed(world, opts, firstScene, dataDir);
 }

@@ -9,7 +9,10 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/contact_log.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/render/camera.h"
+#include "engine/render/car_model.h"
 #include "engine/render/material.h"
+#include "engine/render/sun.h"
 #include "engine/ui/ui.h"
 #include "engine/vehicle/car_controller.h"
 #include "engine/vehicle/driving_console.h"
@@ -36,6 +39,9 @@ void registerEngineClasses(ClassRegistry& r) {
   r.add<DrivingControls>("DrivingControls");
   r.add<SteeringWheel>("SteeringWheel");
   r.add<DriveButton>("DriveButton");
+  r.add<Camera>("Camera");
+  r.add<Sun>("Sun");
+  r.add<CarModel>("CarModel");
 }
 
 void addEngineConsoleCommands(Console& console) {

@@ -31,6 +31,8 @@ struct InputState {
   bool scripted = false;  // a script's `drive` command replaces `keys` while true
   DriveCommand script;
   std::vector<Pointer> pointers;
+  // The back key (Esc, a phone's back button, a controller's Back or Start) went down this frame.
+  bool back = false;
   bool hasAccelerometer = false;
   Vec3 acceleration{0, -9.80665f, 0};  // m/s^2 in device axes (x right, y up, z out of screen)
 

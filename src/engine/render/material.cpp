@@ -11,6 +11,13 @@ std::shared_ptr<Material> MaterialLibrary::shared(const std::string& name) {
   return m;
 }
 
+void MaterialLibrary::define(Material m) {
+  // The key is taken first: the right side of an assignment is evaluated before the left, so
+  // `materials_[m.name] = make_shared(std::move(m))` would file it under an empty name.
+  std::string name = m.name;
+  materials_[name] = std::make_shared<Material>(std::move(m));
+}
+
 Material& MaterialLibrary::get(const std::string& name) {
   return *shared(name);
 }

@@ -67,11 +67,31 @@ UiBox layoutBox(const GameObject& object, Vec2 canvasSize) {
   return {px - w * rect->pivot.x, py - h * rect->pivot.y, w, h};
 }
 
+void forEachUiObjectInDrawOrder(World& world, const std::function<void(GameObject&)>& fn) {
+  std::vector<std::pair<int32_t, GameObject*>> canvases;
+  world.forEachObject([&](GameObject& o) {
+    const Canvas* c = o.findComponent<Canvas>();
+    if (!c || !c->isActiveAndEnabled()) return;
+    for (const GameObject* p = o.parent(); p; p = p->parent())
+      if (p->findComponent<Canvas>()) return;  // drawn with its outer canvas
+    canvases.emplace_back(c->sortOrder, &o);
+  });
+  std::stable_sort(canvases.begin(), canvases.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::function<void(GameObject&)> walk = [&](GameObject& o) {
+    if (!o.activeSelf() || o.destroying()) return;
+    fn(o);
+    // A copy, so a callback that adds children cannot break the walk.
+    std::vector<GameObject*> children = o.children();
+    for (GameObject* child : children) walk(*child);
+  };
+  for (auto& [order, canvas] : canvases) walk(*canvas);
+}
+
 Button* hitTestButton(World& world, Vec2 point, Vec2 canvasSize) {
   Button* top = nullptr;
-  // Scene order is draw order, so the last hit is the topmost one.
-  world.forEachObject([&](GameObject& o) {
-    if (!o.activeInHierarchy()) return;
+  // Draw order, so the last hit is the topmost one.
+  forEachUiObjectInDrawOrder(world, [&](GameObject& o) {
     Button* b = o.findComponent<Button>();
     bool buttonHere = b && b->isActiveAndEnabled();
     const Image* img = o.findComponent<Image>();

@@ -2,12 +2,14 @@
 // images and buttons, as components on ordinary scene objects.
 //
 // Layout is in reference pixels of the canvas (Canvas::referenceSize, 1280x720 by default);
-// the drawing layer scales it to the window. A panel is any object with a UiRect (usually an
-// Image as its background). Hiding an object hides its whole UI subtree. Draw order is
+// the drawing layer scales it to the window (ui_screen.h). A panel is any object with a UiRect
+// (usually an Image as its background). Only objects under a shown Canvas are drawn and can be
+// tapped. Hiding an object hides its whole UI subtree. Draw order: canvases by sortOrder, then
 // hierarchy order: later siblings and children are drawn over earlier ones, and input goes
 // to the topmost shown, usable button under the pointer.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,11 @@ struct UiBox {
 
 // The box of `object` laid out against its parents, up to its canvas of `canvasSize`.
 UiBox layoutBox(const GameObject& object, Vec2 canvasSize);
+
+// Calls `fn` for every shown object of every shown Canvas, in draw order: canvases by
+// sortOrder (ties in scene order), each one's objects depth first from the canvas object
+// itself. A canvas inside another one is drawn as part of the outer one's tree.
+void forEachUiObjectInDrawOrder(World& world, const std::function<void(GameObject&)>& fn);
 
 class Text : public Component {
  public:

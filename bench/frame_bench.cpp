@@ -1,0 +1,215 @@
+// frame_bench: starts the game in a window, as a player would, and reports
+//   - the time from process start to the first presented frame,
+//   - the mean, 99th percentile and worst frame time over a fixed span of frames,
+//   - the CPU time per frame (every thread of the process, the GL driver's included),
+//   - the peak resident memory.
+// It measures the real `fourcorners` binary from outside: the game appends a timestamp line
+// per presented frame to $FOURCORNERS_FRAME_LOG, and the peak memory comes from the kernel's
+// accounting of the finished child. Frames run back to back (scripted runs have vsync off)
+// with a fixed 1/60 s of game time each. Prints figures; asserts nothing.
+//
+//   frame_bench --game PATH [--frames N] [--warmup N] [--runs N] [--cores 0,1]
+//               [--prelude SCRIPT] [--label TEXT] -- GAME ARGUMENTS...
+//
+// --cores pins the game to those CPUs and gives Mesa's software rasteriser as many threads,
+// which stands in for a machine with that many cores. --prelude is a console script run
+// before the measured frames (choose a level, start an animation); its commands must not
+// run frames beyond the first.
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Options {
+  std::string game, prelude, label = "run", cores;
+  long frames = 600, warmup = 60, runs = 3;
+  std::vector<std::string> gameArgs;
+};
+
+[[noreturn]] void usage(const std::string& why) {
+  std::cerr << "frame_bench: " << why
+            << "\nusage: frame_bench --game PATH [--frames N] [--warmup N] [--runs N] "
+               "[--cores LIST] [--prelude SCRIPT] [--label TEXT] -- GAME ARGUMENTS...\n";
+  std::exit(2);
+}
+
+long number(const std::string& v, const char* flag) {
+  char* end = nullptr;
+  long n = std::strtol(v.c_str(), &end, 10);
+  if (v.empty() || *end || n < 1) usage(std::string(flag) + " needs a positive whole number");
+  return n;
+}
+
+Options parse(int argc, char** argv) {
+  Options o;
+  int i = 1;
+  auto value = [&](const char* flag) -> std::string {
+    if (i + 1 >= argc) usage(std::string(flag) + " needs a value");
+    return argv[++i];
+  };
+  for (; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--") {
+      for (++i; i < argc; ++i) o.gameArgs.push_back(argv[i]);
+      break;
+    }
+    if (a == "--game")
+      o.game = value("--game");
+    else if (a == "--frames")
+      o.frames = number(value("--frames"), "--frames");
+    else if (a == "--warmup")
+      o.warmup = number(value("--warmup"), "--warmup");
+    else if (a == "--runs")
+      o.runs = number(value("--runs"), "--runs");
+    else if (a == "--cores")
+      o.cores = value("--cores");
+    else if (a == "--prelude")
+      o.prelude = value("--prelude");
+    else if (a == "--label")
+      o.label = value("--label");
+    else
+      usage("unknown option '" + a + "'");
+  }
+  if (o.game.empty()) usage("--game is required");
+  return o;
+}
+
+long long nowNs() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return t.tv_sec * 1000000000LL + t.tv_nsec;
+}
+
+std::vector<int> parseCores(const std::string& list) {
+  std::vector<int> cores;
+  std::stringstream in(list);
+  std::string item;
+  while (std::getline(in, item, ',')) cores.push_back(std::atoi(item.c_str()));
+  return cores;
+}
+
+struct Run {
+  double firstFrameMs = 0, meanMs = 0, p99Ms = 0, worstMs = 0, cpuMs = 0, peakMiB = 0;
+  long frames = 0;
+};
+
+bool runOnce(const Options& o, const std::string& dir, Run& out) {
+  const std::string script = dir + "/bench.fcs", log = dir + "/frames.log";
+  {
+    std::ofstream s(script);
+    if (!o.prelude.empty()) {
+      std::ifstream p(o.prelude);
+      if (!p) usage("--prelude " + o.prelude + " cannot be read");
+      s << p.rdbuf() << "\n";
+    }
+    s << "frames " << (o.warmup + o.frames + 1) << "\n";
+  }
+  std::vector<std::string> args{o.game, "--script", script, "--data-dir", dir + "/data"};
+  args.insert(args.end(), o.gameArgs.begin(), o.gameArgs.end());
+
+  const long long start = nowNs();
+  pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    if (!o.cores.empty()) {
+      cpu_set_t set;
+      CPU_ZERO(&set);
+      std::vector<int> cores = parseCores(o.cores);
+      for (int c : cores) CPU_SET(c, &set);
+      sched_setaffinity(0, sizeof set, &set);
+      setenv("LP_NUM_THREADS", std::to_string(cores.size()).c_str(), 1);
+    }
+    setenv("FOURCORNERS_FRAME_LOG", log.c_str(), 1);
+    std::vector<char*> argvChild;
+    for (auto& a : args) argvChild.push_back(a.data());
+    argvChild.push_back(nullptr);
+    execv(argvChild[0], argvChild.data());
+    std::perror("frame_bench: exec");
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::cerr << "frame_bench: the game exited with status " << WEXITSTATUS(status) << "\n";
+    return false;
+  }
+  std::vector<long long> wall, cpu;
+  std::ifstream in(log);
+  long long w, c;
+  while (in >> w >> c) wall.push_back(w), cpu.push_back(c);
+  const size_t needed = static_cast<size_t>(o.warmup + o.frames + 1);
+  if (wall.size() < needed) {
+    std::cerr << "frame_bench: the game presented " << wall.size() << " frames, expected " << needed
+              << "\n";
+    return false;
+  }
+  std::vector<double> ms;
+  const size_t from = static_cast<size_t>(o.warmup);
+  for (size_t i = from + 1; i <= from + static_cast<size_t>(o.frames); ++i)
+    ms.push_back(static_cast<double>(wall[i] - wall[i - 1]) / 1e6);
+  std::vector<double> sorted = ms;
+  std::sort(sorted.begin(), sorted.end());
+  double sum = 0;
+  for (double v : ms) sum += v;
+  out.frames = static_cast<long>(ms.size());
+  out.firstFrameMs = static_cast<double>(wall[0] - start) / 1e6;
+  out.meanMs = sum / static_cast<double>(ms.size());
+  out.p99Ms = sorted[static_cast<size_t>(std::ceil(0.99 * static_cast<double>(sorted.size()))) - 1];
+  out.worstMs = sorted.back();
+  out.cpuMs = static_cast<double>(cpu[from + static_cast<size_t>(o.frames)] - cpu[from]) / 1e6 /
+              static_cast<double>(o.frames);
+  out.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o = parse(argc, argv);
+  char tmpl[] = "/tmp/frame_bench.XXXXXX";
+  if (!mkdtemp(tmpl)) {
+    std::perror("frame_bench: mkdtemp");
+    return 1;
+  }
+  const std::string dir = tmpl;
+  std::vector<Run> runs;
+  for (long r = 0; r < o.runs; ++r) {
+    Run run;
+    if (!runOnce(o, dir, run)) return 1;
+    std::printf(
+        "%-10s run %ld: first frame %6.1f ms | frame mean %6.2f ms, p99 %6.2f ms, "
+        "worst %6.2f ms | CPU %6.2f ms/frame | peak RSS %6.1f MiB\n",
+        o.label.c_str(), r + 1, run.firstFrameMs, run.meanMs, run.p99Ms, run.worstMs, run.cpuMs,
+        run.peakMiB);
+    runs.push_back(run);
+  }
+  auto median = [&](double Run::*field) {
+    std::vector<double> v;
+    for (const Run& r : runs) v.push_back(r.*field);
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  std::printf(
+      "%-10s median of %zu runs (%ld frames after %ld warm-up frames, 1280x720): "
+      "first frame %.1f ms, frame mean %.2f ms, p99 %.2f ms, CPU %.2f ms/frame, "
+      "peak RSS %.1f MiB\n",
+      o.label.c_str(), runs.size(), o.frames, o.warmup, median(&Run::firstFrameMs),
+      median(&Run::meanMs), median(&Run::p99Ms), median(&Run::cpuMs), median(&Run::peakMiB));
+  std::string cleanup = "rm -rf '" + dir + "'";
+  return std::system(cleanup.c_str()) == 0 ? 0 : 1;
+}

@@ -1,0 +1,30 @@
+#include "engine/platform/sdl_device.h"
+
+#include <SDL.h>
+
+namespace engine {
+
+SdlDevice::SdlDevice(Log& log) : HeadlessDevice(log) {
+  // The window is opened with the screen saver allowed; this matches the default of false.
+  SDL_EnableScreenSaver();
+}
+
+bool SdlDevice::openUrl(const std::string& url) {
+  // The headless checks refuse anything but https and record the address.
+  if (!HeadlessDevice::openUrl(url)) return false;
+  if (SDL_OpenURL(url.c_str()) != 0) {
+    log_.warning("Could not open \"" + url + "\": " + SDL_GetError());
+    return false;
+  }
+  return true;
+}
+
+void SdlDevice::setNeverSleep(bool neverSleep) {
+  HeadlessDevice::setNeverSleep(neverSleep);
+  if (neverSleep)
+    SDL_DisableScreenSaver();
+  else
+    SDL_EnableScreenSaver();
+}
+
+}  // namespace engine

@@ -1,0 +1,62 @@
+// The game's window and its GL context, on SDL2: resizable, high-DPI aware (the framebuffer
+// may have more pixels than the window has points), with vsync on unless asked otherwise.
+// (Multisampling is the renderer's, in a framebuffer of its own, so it can be left out on a
+// driver that cannot afford it.) The context is OpenGL 3.3 core; when the system cannot make one
+// (or FOURCORNERS_GL=es asks for it) it is OpenGL ES 3.0, and shaders follow (glsl()).
+//
+// It opens SDL's video, events, game controller and sensor subsystems and closes them again;
+// audio is the audio module's own. One window per process; main thread only.
+#pragma once
+
+#include <SDL.h>
+
+#include <string>
+
+#include "engine/core/math.h"
+#include "engine/platform/window_settings.h"
+#include "engine/render/gl_shaders.h"
+
+namespace engine {
+
+class Log;
+
+struct WindowOptions {
+  std::string title = "Four Corners";
+  WindowSettings size;
+  bool vsync = true;
+};
+
+class SdlWindow {
+ public:
+  // Throws std::runtime_error with SDL's message when no window or context can be made.
+  SdlWindow(const WindowOptions& options, Log& log);
+  ~SdlWindow();
+  SdlWindow(const SdlWindow&) = delete;
+  SdlWindow& operator=(const SdlWindow&) = delete;
+
+  GlslTarget glsl() const { return glsl_; }
+  Vec2 drawableSize() const;  // framebuffer pixels
+  Vec2 windowSize() const;    // points (mouse coordinates)
+  void toggleFullscreen();
+  bool fullscreen() const { return fullscreen_; }
+  // The size to remember: the last windowed size and whether it is fullscreen now.
+  WindowSettings settings() const;
+  // Call on every SDL_WINDOWEVENT, so the windowed size is remembered.
+  void windowEvent(const SDL_WindowEvent& event);
+  void swap();
+  // A description of the context for the log ("OpenGL 4.5 (Core Profile) Mesa ...").
+  std::string describe() const;
+  // GL_RENDERER ("llvmpipe (LLVM 15.0.6, 256 bits)", a GPU's name).
+  std::string rendererName() const;
+
+ private:
+  bool tryCreate(const WindowOptions& options, bool es);
+  Log& log_;
+  SDL_Window* window_ = nullptr;
+  SDL_GLContext context_ = nullptr;
+  GlslTarget glsl_ = GlslTarget::Desktop330;
+  bool fullscreen_ = false;
+  int windowedWidth_ = 1280, windowedHeight_ = 720;
+};
+
+}  // namespace engine

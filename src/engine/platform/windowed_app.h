@@ -1,0 +1,88 @@
+// A windowed run of a World: the SDL window and GL context, the renderer, the UI's drawing
+// and taps, keyboard / mouse / touch / controller / accelerometer input, and the SDL device
+// services. A headless run uses none of this (see headless.h).
+//
+// Each frame(): SDL's events become World::input() (frame step 1), the World runs its frame
+// (its systems draw the 3D scene and the UI at step 7), the UI is drawn over the scene, a
+// screenshot is taken when asked (before the buffers swap) and the frame is presented.
+// F11 toggles fullscreen, F3 the debug view (debug lines, UI outlines, frame figures);
+// closing the window asks the device to quit.
+//
+// Lifetime: create it after the World and destroy it before: it installs systems and the
+// device into the World on creation and detaches its systems on destruction.
+//
+// For the benchmark (bench/): with $FOURCORNERS_FRAME_LOG set to a file name, each presented
+// frame appends a line "MONOTONIC_NS PROCESS_CPU_NS" (CLOCK_MONOTONIC, and the CPU time of all
+// the process's threads, GL driver threads included) right after the buffers swap.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "engine/core/world.h"
+#include "engine/platform/sdl_window.h"
+
+namespace engine {
+
+class Renderer;
+class RenderSystem;
+class SdlInput;
+class UiDrawSystem;
+class UiInput;
+class UiRenderer;
+
+struct WindowedAppOptions {
+  WindowOptions window;
+  // Where the window's size is remembered (window_settings.h); none: it is not saved.
+  std::optional<std::filesystem::path> settingsFile;
+};
+
+class WindowedApp {
+ public:
+  // Throws std::runtime_error when no window can be opened.
+  WindowedApp(World& world, const WindowedAppOptions& options);
+  ~WindowedApp();
+  WindowedApp(const WindowedApp&) = delete;
+  WindowedApp& operator=(const WindowedApp&) = delete;
+
+  // One frame of `seconds` (unscaled) of game time. With `screenshot`, the frame's image is
+  // written there before it is presented; returns false when that failed (logged).
+  bool frame(float seconds, const std::filesystem::path* screenshot = nullptr);
+  // Draws the present state again, as a suspended frame (no game time passes, no component
+  // runs), and writes it to `file`. For the console's `screenshot` command.
+  bool screenshot(const std::filesystem::path& file);
+  // Runs frames of measured length (vsync paces them) until the device is asked to quit.
+  void run();
+
+  SdlWindow& window() { return *window_; }
+  Renderer& renderer() { return *renderer_; }
+  bool debugView() const { return debugView_; }
+  void setDebugView(bool on);
+
+ private:
+  void pollEvents();
+  void openController(int deviceIndex);
+  void openAccelerometer();
+  std::string debugText() const;
+
+  World& world_;
+  WindowedAppOptions options_;
+  std::unique_ptr<SdlWindow> window_;
+  std::unique_ptr<Renderer> renderer_;
+  std::unique_ptr<UiRenderer> ui_;
+  std::unique_ptr<SdlInput> input_;
+  RenderSystem* renderSystem_ = nullptr;  // owned by the World
+  UiDrawSystem* uiDrawSystem_ = nullptr;
+  UiInput* uiInput_ = nullptr;
+  std::map<SDL_JoystickID, SDL_GameController*> controllers_;
+  SDL_Sensor* accelerometer_ = nullptr;
+  bool debugView_ = false;
+  float smoothedFrame_ = 1.0f / 60.0f;  // seconds between presents, smoothed
+  double lastPresent_ = 0;
+  std::FILE* frameLog_ = nullptr;
+};
+
+}  // namespace engine

@@ -1,0 +1,27 @@
+// The camera the renderer draws the 3D scene from: the object's position and rotation (looking
+// along its +Z, up its +Y), with a perspective lens, the sky behind everything and the distance
+// fog that blends far surfaces into the sky's horizon colour. The follow camera's object
+// carries one; with several shown, the one of highest `depth` draws (ties: the first in scene
+// order). With none shown, the window shows only the sky colour and the UI.
+#pragma once
+
+#include "engine/core/color.h"
+#include "engine/core/component.h"
+#include "engine/core/reflection.h"
+
+namespace engine {
+
+class Camera : public Component {
+ public:
+  float fieldOfView = 55;                  // degrees, vertical
+  float nearClip = 0.2f;                   // metres
+  float farClip = 500;                     // metres
+  Color skyColor{0.73f, 0.85f, 0.95f, 1};  // at the horizon, and the fog's colour
+  Color skyTopColor{0.36f, 0.60f, 0.90f, 1};
+  float fogStart = 80;  // metres from the camera where fog begins
+  float fogEnd = 320;   // metres where it hides everything; fogEnd <= fogStart turns fog off
+  int32_t depth = 0;
+  static void reflect(ClassBuilder<Camera>& c);
+};
+
+}  // namespace engine

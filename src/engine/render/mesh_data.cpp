@@ -1,0 +1,181 @@
+#include "engine/render/mesh_data.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace engine {
+namespace {
+
+constexpr float kPi = 3.14159265358979323846f;
+constexpr int kRoundSides = 16;
+
+class MeshBuilder {
+ public:
+  // A flat polygon (3 or 4 corners in order around it) with its own vertices. The corners may
+  // come in either order: they are turned so the face winds around `outward`.
+  void face(std::vector<Vec3> corners, std::vector<Vec2> uvs, Vec3 outward) {
+    Vec3 n = normalized(cross(corners[1] - corners[0], corners[2] - corners[0]));
+    if (dot(n, outward) < 0) {
+      std::reverse(corners.begin(), corners.end());
+      std::reverse(uvs.begin(), uvs.end());
+      n = -n;
+    }
+    auto base = static_cast<uint16_t>(mesh_.vertices.size());
+    for (size_t i = 0; i < corners.size(); ++i) mesh_.vertices.push_back({corners[i], n, uvs[i]});
+    for (size_t i = 1; i + 1 < corners.size(); ++i) {
+      mesh_.indices.push_back(base);
+      mesh_.indices.push_back(static_cast<uint16_t>(base + i));
+      mesh_.indices.push_back(static_cast<uint16_t>(base + i + 1));
+    }
+  }
+  // For a shape that is convex around the origin: the outward side is away from the centre.
+  void convexFace(std::vector<Vec3> corners, std::vector<Vec2> uvs) {
+    Vec3 centroid;
+    for (Vec3 c : corners) centroid += c;
+    face(std::move(corners), std::move(uvs), centroid);
+  }
+  MeshData take() { return std::move(mesh_); }
+
+ private:
+  MeshData mesh_;
+};
+
+const std::vector<Vec2> kQuadUV{{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+
+MeshData box() {
+  MeshBuilder b;
+  const float h = 0.5f;
+  // Each face: its normal axis and two axes across it.
+  const Vec3 axes[6][3] = {
+      {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+      {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+      {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}},
+  };
+  for (const auto& a : axes) {
+    Vec3 c = a[0] * h, u = a[1] * h, v = a[2] * h;
+    b.convexFace({c - u - v, c + u - v, c + u + v, c - u + v}, kQuadUV);
+  }
+  return b.take();
+}
+
+MeshData plane() {
+  MeshBuilder b;
+  b.face({{-0.5f, 0, -0.5f}, {0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}, {-0.5f, 0, 0.5f}}, kQuadUV,
+         Vec3::up());
+  return b.take();
+}
+
+Vec3 ring(int i, float radius, float y) {
+  float a = 2 * kPi * static_cast<float>(i) / kRoundSides;
+  return {radius * std::sin(a), y, radius * std::cos(a)};
+}
+
+// The disc of a cylinder or cone at height `y`, facing `outward`.
+void cap(MeshBuilder& b, float y, Vec3 outward) {
+  for (int i = 0; i < kRoundSides; ++i) {
+    Vec3 p0 = ring(i, 0.5f, y), p1 = ring(i + 1, 0.5f, y);
+    b.face({{0, y, 0}, p0, p1},
+           {{0.5f, 0.5f}, {0.5f + p0.x, 0.5f + p0.z}, {0.5f + p1.x, 0.5f + p1.z}}, outward);
+  }
+}
+
+MeshData cylinder() {
+  MeshBuilder b;
+  for (int i = 0; i < kRoundSides; ++i) {
+    float u0 = static_cast<float>(i) / kRoundSides, u1 = static_cast<float>(i + 1) / kRoundSides;
+    b.convexFace({ring(i, 0.5f, -0.5f), ring(i + 1, 0.5f, -0.5f), ring(i + 1, 0.5f, 0.5f),
+                  ring(i, 0.5f, 0.5f)},
+                 {{u0, 0}, {u1, 0}, {u1, 1}, {u0, 1}});
+  }
+  cap(b, 0.5f, Vec3::up());
+  cap(b, -0.5f, -Vec3::up());
+  return b.take();
+}
+
+MeshData cone() {
+  MeshBuilder b;
+  const Vec3 apex{0, 0.5f, 0};
+  for (int i = 0; i < kRoundSides; ++i) {
+    float u0 = static_cast<float>(i) / kRoundSides, u1 = static_cast<float>(i + 1) / kRoundSides;
+    Vec3 p0 = ring(i, 0.5f, -0.5f), p1 = ring(i + 1, 0.5f, -0.5f);
+    // Outward is away from the axis, not from the centre (the apex sits on the axis).
+    Vec3 mid = (p0 + p1) * 0.5f;
+    b.face({p0, p1, apex}, {{u0, 0}, {u1, 0}, {(u0 + u1) * 0.5f, 1}}, {mid.x, 0.25f, mid.z});
+  }
+  cap(b, -0.5f, -Vec3::up());
+  return b.take();
+}
+
+MeshData sphere() {
+  MeshBuilder b;
+  const int around = 12, rings = 8;
+  auto point = [&](int i, int j) {
+    float lon = 2 * kPi * static_cast<float>(i) / around;
+    float lat = kPi * static_cast<float>(j) / rings - kPi / 2;
+    return Vec3{0.5f * std::cos(lat) * std::sin(lon), 0.5f * std::sin(lat),
+                0.5f * std::cos(lat) * std::cos(lon)};
+  };
+  for (int j = 0; j < rings; ++j)
+    for (int i = 0; i < around; ++i) {
+      float u0 = static_cast<float>(i) / around, u1 = static_cast<float>(i + 1) / around;
+      float v0 = static_cast<float>(j) / rings, v1 = static_cast<float>(j + 1) / rings;
+      if (j == 0)
+        b.convexFace({point(i, 0), point(i + 1, 1), point(i, 1)}, {{u0, v0}, {u1, v1}, {u0, v1}});
+      else if (j == rings - 1)
+        b.convexFace({point(i, j), point(i + 1, j), point(i, j + 1)},
+                     {{u0, v0}, {u1, v0}, {u0, v1}});
+      else
+        b.convexFace({point(i, j), point(i + 1, j), point(i + 1, j + 1), point(i, j + 1)},
+                     {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}});
+    }
+  return b.take();
+}
+
+MeshData wedge() {
+  MeshBuilder b;
+  const float h = 0.5f;
+  // Bottom, back and the slope.
+  b.face({{-h, -h, -h}, {h, -h, -h}, {h, -h, h}, {-h, -h, h}}, kQuadUV, -Vec3::up());
+  b.face({{-h, -h, h}, {h, -h, h}, {h, h, h}, {-h, h, h}}, kQuadUV, Vec3::forward());
+  b.face({{-h, -h, -h}, {h, -h, -h}, {h, h, h}, {-h, h, h}}, kQuadUV, {0, 1, -1});
+  // The two triangular sides.
+  for (float x : {-h, h})
+    b.face({{x, -h, -h}, {x, -h, h}, {x, h, h}}, {{0, 0}, {1, 0}, {1, 1}}, {x, 0, 0});
+  return b.take();
+}
+
+}  // namespace
+
+const std::vector<std::string>& primitiveNames() {
+  static const std::vector<std::string> names{"box",  "plane",  "cylinder",
+                                              "cone", "sphere", "wedge"};
+  return names;
+}
+
+int primitiveIndex(std::string_view name) {
+  const auto& names = primitiveNames();
+  for (size_t i = 0; i < names.size(); ++i)
+    if (names[i] == name) return static_cast<int>(i);
+  return -1;
+}
+
+MeshData buildPrimitive(int index) {
+  switch (index) {
+    case 0:
+      return box();
+    case 1:
+      return plane();
+    case 2:
+      return cylinder();
+    case 3:
+      return cone();
+    case 4:
+      return sphere();
+    case 5:
+      return wedge();
+  }
+  throw std::out_of_range("no primitive mesh number " + std::to_string(index));
+}
+
+}  // namespace engine

@@ -1,0 +1,46 @@
+// The primitive meshes, built on the CPU (no GL here, so tests and tools can inspect them).
+//
+// Every primitive fits the unit cube centred on the origin, so an object's scale is its size
+// in metres (axes as in docs/conventions.md: +Y up, +Z forward):
+//   "box"       1 m cube.
+//   "plane"     1 m x 1 m square in XZ facing +Y (one-sided: seen from above only).
+//   "cylinder"  1 m across, 1 m tall along Y, 16 flat sides.
+//   "cone"      base 1 m across at y = -0.5, apex at y = +0.5, 16 flat sides.
+//   "sphere"    1 m across, 12 x 8 flat facets.
+//   "wedge"     the box cut on its diagonal: full bottom face and full back face (+Z), a slope
+//               rising from the bottom front edge to the top back edge (a ramp climbing +Z).
+//
+// Faces are flat-shaded (each face has its own vertices and normal), which gives the faceted
+// low-poly look. Triangles wind so that the cross product (b - a) x (c - a) points along the
+// outward normal. UVs run 0..1 across each face (a box face, a side quad of the cylinder gets
+// its slice of 0..1 around the circumference).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/math.h"
+
+namespace engine {
+
+struct MeshVertex {
+  Vec3 position;
+  Vec3 normal;
+  Vec2 uv;
+};
+
+struct MeshData {
+  std::vector<MeshVertex> vertices;
+  std::vector<uint16_t> indices;  // three per triangle
+};
+
+// The primitive names above, in a fixed order (the renderer's mesh ids follow it).
+const std::vector<std::string>& primitiveNames();
+// The index of `name` in primitiveNames(), or -1.
+int primitiveIndex(std::string_view name);
+// The mesh of primitive `index` (0 .. primitiveNames().size() - 1).
+MeshData buildPrimitive(int index);
+
+}  // namespace engine

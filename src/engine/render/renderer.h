@@ -1,0 +1,89 @@
+// The forward renderer: draws every shown MeshRenderer of a World from its Camera, lit by its
+// Sun with a shadow map, hemispheric ambient light and distance fog, over a gradient sky; in
+// the debug view it adds the frame's DebugLines.
+//
+// It draws with few draw calls, because a software GL driver pays for each: the renderers of
+// one mesh are drawn together as instances (per-instance model matrix and material values),
+// the procedural textures sit in one texture array, and planes (ground) cast no shadow.
+//
+// Lifetime: create and destroy it with its GL context current; every call needs that context.
+// The windowed platform owns it and calls render() through RenderSystem at frame step 7.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/core/world.h"
+#include "engine/render/gl_shaders.h"
+#include "engine/render/texture_data.h"
+
+namespace engine {
+
+// What the renderer spends per pixel. A software GL driver (Mesa's llvmpipe, as under Xvfb
+// or on a machine without a GPU) shades every pixel on the CPU, where multisampling alone costs
+// several times the rest of the frame, so it gets the light settings; a GPU gets the full ones.
+// $FOURCORNERS_RENDER_QUALITY=full or =light overrides the choice.
+struct RenderQuality {
+  int multisamples = 4;     // samples per pixel of the 3D scene; 0 for none
+  bool anisotropy = true;   // sharper ground at grazing angles
+  bool trilinear = true;    // blends between mipmap levels
+  bool softShadows = true;  // four filtered shadow-map taps instead of one unfiltered read
+  // The 3D scene's resolution as a share of the window's (the UI is always drawn at full
+  // resolution); below 1 the scene is stretched smoothly to the window.
+  float renderScale = 1;
+  int shadowMapSize = 2048;  // texels on a side
+
+  static RenderQuality full() { return {}; }
+  static RenderQuality light() { return {0, false, false, false, 0.75f, 1024}; }
+  // By the driver's GL_RENDERER string and the environment override.
+  static RenderQuality forDriver(const std::string& glRenderer);
+  std::string describe() const;
+};
+
+struct RenderStats {
+  int drawCalls = 0;      // this frame, all passes
+  int instances = 0;      // drawn in the camera's pass
+  int shadowCasters = 0;  // drawn into the shadow map
+};
+
+class Renderer {
+ public:
+  // `textures` are buildAllProceduralTextures() when the caller made them ahead (on another
+  // thread, while the window opened); empty, they are made here.
+  Renderer(GlslTarget target, Log& log, RenderQuality quality = RenderQuality::full(),
+           std::vector<TextureImage> textures = {});
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // False when a shader failed to build (already logged); render() then only clears.
+  bool ready() const;
+  // The size in pixels of the framebuffer render() draws into (the window's drawable).
+  void setViewport(int width, int height);
+  void setDebugView(bool on);
+  bool debugView() const;
+  // Draws the world's 3D scene into the default framebuffer (through one of its own, at the
+  // quality's multisampling and resolution).
+  void render(World& world);
+  const RenderStats& stats() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// The renderer's place in the frame (frame step 7, before the UI is drawn over it). The World
+// owns this adapter; the platform owns the Renderer and detaches it before destroying it.
+class RenderSystem : public WorldSystem {
+ public:
+  explicit RenderSystem(Renderer* renderer) : renderer_(renderer) {}
+  void draw(World& world) override {
+    if (renderer_) renderer_->render(world);
+  }
+  void detach() { renderer_ = nullptr; }
+
+ private:
+  Renderer* renderer_;
+};
+
+}  // namespace engine

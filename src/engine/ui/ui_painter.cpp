@@ -1,0 +1,220 @@
+#include "engine/ui/ui_painter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/ui/ui.h"
+#include "engine/ui/ui_icons.h"
+
+namespace engine {
+namespace {
+
+constexpr float kPi = 3.14159265358979323846f;
+
+struct Rect {
+  ImVec2 min, max;
+  float w() const { return max.x - min.x; }
+  float h() const { return max.y - min.y; }
+  ImVec2 centre() const { return {(min.x + max.x) / 2, (min.y + max.y) / 2}; }
+};
+
+Rect toPixels(const UiBox& b, const UiScreen& s) {
+  ImVec2 tl{b.x * s.scale, s.pixels.y - (b.y + b.h) * s.scale};
+  ImVec2 br{(b.x + b.w) * s.scale, s.pixels.y - b.y * s.scale};
+  return {tl, br};
+}
+
+// How a button's state changes the look of what it holds.
+struct Look {
+  float dim = 1;     // multiplies alpha
+  float grey = 0;    // 0..1 towards grey
+  float darken = 1;  // multiplies colour
+  float sink = 0;    // framebuffer pixels downwards
+};
+
+ImU32 pack(Color c, const Look& look) {
+  float lum = 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
+  auto mixGrey = [&](float v) { return (v + (lum - v) * look.grey) * look.darken; };
+  Color out{mixGrey(c.r), mixGrey(c.g), mixGrey(c.b), c.a * look.dim};
+  out.r = clamp01(out.r), out.g = clamp01(out.g), out.b = clamp01(out.b), out.a = clamp01(out.a);
+  return out.packedRGBA();
+}
+
+void pieFill(ImDrawList& dl, ImVec2 c, float radius, float amount, ImU32 col) {
+  // Clockwise from the top; in pieces of at most half a turn so each piece is convex.
+  const float start = -kPi / 2, total = 2 * kPi * amount;
+  for (float from = 0; from < total - 1e-4f; from += kPi) {
+    float to = std::min(total, from + kPi);
+    int segments = std::max(4, static_cast<int>(32 * (to - from) / kPi));
+    dl.PathLineTo(c);
+    dl.PathArcTo(c, radius, start + from, start + to, segments);
+    dl.PathFillConvex(col);
+  }
+}
+
+void drawShape(ImDrawList& dl, const Image& img, Rect r, float scale, ImU32 col, ImU32 shade,
+               bool& unknown) {
+  const std::string& shape = img.shape;
+  const float fill = img.fillAmount();
+  const bool radial = img.fillMethod == "radial";
+  const bool horizontal = img.fillMethod == "horizontal";
+  if ((radial || horizontal) && fill <= 0) return;
+  if (horizontal && fill < 1) dl.PushClipRect(r.min, {r.min.x + r.w() * fill, r.max.y}, true);
+
+  if (shape == "circle") {
+    float rad = std::min(r.w(), r.h()) / 2;
+    if (radial && fill < 1)
+      pieFill(dl, r.centre(), rad, fill, col);
+    else
+      dl.AddCircleFilled(r.centre(), rad, col, 48);
+  } else if (shape == "ring") {
+    float rad = std::min(r.w(), r.h()) / 2;
+    float thick = std::max(2.0f, rad * 0.22f);
+    float a0 = -kPi / 2, a1 = a0 + 2 * kPi * (radial ? fill : 1.0f);
+    dl.PathArcTo(r.centre(), rad - thick / 2, a0, a1, 64);
+    dl.PathStroke(col, 0, thick);
+  } else if (shape.empty() || shape == "rounded") {
+    float corner = img.cornerRadius * scale;
+    if (shape == "rounded" && corner <= 0) corner = std::min(r.w(), r.h()) * 0.25f;
+    corner = std::min(corner, std::min(r.w(), r.h()) / 2);
+    if (radial && fill < 1) {
+      // A pie large enough to cover the corners, clipped to the box.
+      dl.PushClipRect(r.min, r.max, true);
+      pieFill(dl, r.centre(), std::hypot(r.w(), r.h()) / 2 + 1, fill, col);
+      dl.PopClipRect();
+    } else {
+      dl.AddRectFilled(r.min, r.max, col, corner);
+    }
+  } else if (!drawUiIcon(dl, shape, r.min, r.max, col, shade)) {
+    unknown = true;
+    dl.AddRectFilled(r.min, r.max, col);
+  }
+
+  if (horizontal && fill < 1) dl.PopClipRect();
+}
+
+// Splits `text` into lines no wider than `width` (framebuffer pixels), keeping its newlines.
+std::vector<std::string> wrapLines(ImFont* font, float size, const std::string& text, float width) {
+  std::vector<std::string> lines;
+  size_t from = 0;
+  while (from <= text.size()) {
+    size_t nl = text.find('\n', from);
+    if (nl == std::string::npos) nl = text.size();
+    const char* p = text.c_str() + from;
+    const char* end = text.c_str() + nl;
+    if (p == end) lines.emplace_back();
+    while (p < end) {
+      const char* cut =
+          width > 0 ? font->CalcWordWrapPositionA(size / font->FontSize, p, end, width) : end;
+      if (cut == p) cut = p + 1;  // a single glyph wider than the box
+      std::string line(p, cut);
+      while (!line.empty() && line.back() == ' ') line.pop_back();
+      lines.push_back(line);
+      p = cut;
+      while (p < end && *p == ' ') ++p;
+    }
+    from = nl + 1;
+  }
+  return lines;
+}
+
+void drawText(ImDrawList& dl, const Text& t, Rect r, const UiScreen& s, const UiFonts& fonts,
+              const Look& look) {
+  if (t.text.empty() || t.fontSize <= 0) return;
+  const float size = t.fontSize * s.scale;
+  ImFont* font = fonts.pick(size, t.bold);
+  std::vector<std::string> lines = wrapLines(font, size, t.text, r.w());
+  const float lineH = size * 1.15f;
+  float y = r.centre().y - lineH * static_cast<float>(lines.size()) / 2 + (lineH - size) / 2;
+  const ImU32 col = pack(t.color, look);
+  float lum = 0.3f * t.color.r + 0.59f * t.color.g + 0.11f * t.color.b;
+  // Light text over a busy 3D view reads better with a faint shadow under it.
+  const bool shadow = lum > 0.55f;
+  const ImU32 shadowCol = pack(Color{0, 0, 0, 0.35f * t.color.a}, look);
+  const float off = std::max(1.0f, size * 0.05f);
+  for (const std::string& line : lines) {
+    float w = font->CalcTextSizeA(size, 1e9f, 0, line.c_str()).x;
+    float x = t.align == "left" ? r.min.x : t.align == "right" ? r.max.x - w : r.centre().x - w / 2;
+    if (shadow)
+      dl.AddText(font, size, {x + off * 0.6f, y + look.sink + off}, shadowCol, line.c_str());
+    dl.AddText(font, size, {x, y + look.sink}, col, line.c_str());
+    y += lineH;
+  }
+}
+
+}  // namespace
+
+void UiPainter::paint(World& world, ImDrawList& dl, const UiScreen& screen, const UiFonts& fonts) {
+  const Vec2 canvas = screen.canvasSize;
+  forEachUiObjectInDrawOrder(world, [&](GameObject& o) {
+    const Image* img = o.findComponent<Image>();
+    const Text* text = o.findComponent<Text>();
+    Button* button = o.findComponent<Button>();
+    if (!(img && img->isActiveAndEnabled()) && !(text && text->isActiveAndEnabled())) {
+      if (button && button->pressedFrames > 0) --button->pressedFrames;
+      return;
+    }
+    Look look;
+    for (const GameObject* a = &o; a; a = a->parent())
+      if (const Button* b = a->findComponent<Button>();
+          b && b->isActiveAndEnabled() && !b->usable()) {
+        look.dim = 0.55f;
+        look.grey = 0.7f;
+        break;
+      }
+    const bool pressed =
+        button && button->isActiveAndEnabled() && button->usable() && button->pressedFrames > 0;
+    if (button && button->pressedFrames > 0) --button->pressedFrames;
+
+    Rect r = toPixels(layoutBox(o, canvas), screen);
+    if (img && img->isActiveAndEnabled()) {
+      Look imageLook = look;
+      Rect ir = r;
+      if (pressed) {
+        imageLook.darken = 0.82f;
+        float inset = std::min(ir.w(), ir.h()) * 0.03f;
+        ir.min = {ir.min.x + inset, ir.min.y + inset};
+        ir.max = {ir.max.x - inset, ir.max.y - inset};
+      }
+      const ImU32 col = pack(img->color, imageLook);
+      const ImU32 shade = pack(
+          Color{img->color.r * 0.35f, img->color.g * 0.35f, img->color.b * 0.35f, img->color.a},
+          imageLook);
+      bool unknown = false;
+      if (button && button->isActiveAndEnabled() && !pressed && !isUiIcon(img->shape) &&
+          img->color.a > 0.5f) {
+        // A soft shadow below the button lifts it off the panel.
+        Rect sr = ir;
+        float drop = 4 * screen.scale;
+        sr.min.y += drop;
+        sr.max.y += drop;
+        drawShape(dl, *img, sr, screen.scale, pack(Color{0, 0, 0, 0.22f * img->color.a}, look), 0,
+                  unknown);
+      }
+      drawShape(dl, *img, ir, screen.scale, col, shade, unknown);
+      if (unknown && warned_.insert(img->shape).second)
+        log_.warning("Image on '" + o.path() + "': no shape named '" + img->shape +
+                     "'; drawn as a rectangle");
+    }
+    if (text && text->isActiveAndEnabled()) {
+      Look textLook = look;
+      if (pressed) textLook.sink = std::min(r.w(), r.h()) * 0.03f;
+      drawText(dl, *text, r, screen, fonts, textLook);
+    }
+  });
+}
+
+void UiPainter::paintOutlines(World& world, ImDrawList& dl, const UiScreen& screen) {
+  forEachUiObjectInDrawOrder(world, [&](GameObject& o) {
+    if (!o.findComponent<UiRect>()) return;
+    Rect r = toPixels(layoutBox(o, screen.canvasSize), screen);
+    ImU32 col =
+        o.findComponent<Button>() ? IM_COL32(80, 255, 120, 200) : IM_COL32(255, 220, 60, 140);
+    dl.AddRect(r.min, r.max, col, 0, 0, 1.0f);
+  });
+}
+
+}  // namespace engine

@@ -1,0 +1,122 @@
+// The primitive meshes: closed, wound outward, flat-shaded, and filling the unit cube.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <ostream>
+#include <tuple>
+
+#include "engine/render/mesh_data.h"
+
+namespace {
+
+using engine::Vec3;
+
+struct Primitive {
+  const char* name;
+  bool closed;  // every edge shared by two faces (the plane is a single sheet)
+};
+void PrintTo(const Primitive& p, std::ostream* os) {
+  *os << p.name;
+}
+
+class Primitives : public ::testing::TestWithParam<Primitive> {
+ protected:
+  engine::MeshData mesh() const {
+    int index = engine::primitiveIndex(GetParam().name);
+    EXPECT_GE(index, 0);
+    return engine::buildPrimitive(index);
+  }
+};
+
+// Positions rounded to a grid, so vertices that faces share (each face has its own copies)
+// compare equal.
+std::tuple<long, long, long> key(Vec3 p) {
+  return {std::lround(p.x * 1e4), std::lround(p.y * 1e4), std::lround(p.z * 1e4)};
+}
+
+TEST_P(Primitives, TrianglesWindAroundTheirOutwardFlatNormal) {
+  engine::MeshData m = mesh();
+  ASSERT_FALSE(m.indices.empty());
+  ASSERT_EQ(m.indices.size() % 3, 0u);
+  for (size_t i = 0; i < m.indices.size(); i += 3) {
+    const auto& a = m.vertices[m.indices[i]];
+    const auto& b = m.vertices[m.indices[i + 1]];
+    const auto& c = m.vertices[m.indices[i + 2]];
+    Vec3 n = engine::normalized(engine::cross(b.position - a.position, c.position - a.position));
+    ASSERT_NE(n, Vec3::zero()) << "a degenerate triangle at index " << i;
+    for (const auto* v : {&a, &b, &c}) {
+      EXPECT_NEAR(engine::length(v->normal), 1, 1e-4);
+      EXPECT_GT(engine::dot(v->normal, n), 0.999f) << "flat shading: corner normals are the face's";
+    }
+    // For these shapes, convex about the origin, outward faces look away from the centre.
+    Vec3 centroid = (a.position + b.position + c.position) / 3;
+    EXPECT_GT(engine::dot(n, centroid), -1e-5f) << "triangle " << i / 3 << " faces inward";
+  }
+}
+
+TEST_P(Primitives, AreClosedSoNoGapShowsTheSkyThrough) {
+  if (!GetParam().closed) GTEST_SKIP() << "a single sheet";
+  engine::MeshData m = mesh();
+  // Each directed edge must be matched by the reverse edge of a neighbouring face.
+  std::map<std::pair<std::tuple<long, long, long>, std::tuple<long, long, long>>, int> edges;
+  for (size_t i = 0; i < m.indices.size(); i += 3)
+    for (int e = 0; e < 3; ++e) {
+      Vec3 from = m.vertices[m.indices[i + static_cast<size_t>(e)]].position;
+      Vec3 to = m.vertices[m.indices[i + static_cast<size_t>((e + 1) % 3)]].position;
+      ++edges[{key(from), key(to)}];
+    }
+  for (const auto& [edge, count] : edges) {
+    auto reverse = edges.find({edge.second, edge.first});
+    ASSERT_NE(reverse, edges.end()) << "an open edge";
+    EXPECT_EQ(count, reverse->second);
+  }
+}
+
+TEST_P(Primitives, FillTheUnitCubeSoScaleIsSizeInMetres) {
+  engine::MeshData m = mesh();
+  Vec3 lo{1, 1, 1}, hi{-1, -1, -1};
+  for (const auto& v : m.vertices) {
+    lo = {std::min(lo.x, v.position.x), std::min(lo.y, v.position.y), std::min(lo.z, v.position.z)};
+    hi = {std::max(hi.x, v.position.x), std::max(hi.y, v.position.y), std::max(hi.z, v.position.z)};
+  }
+  EXPECT_NEAR(hi.x - lo.x, 1, 1e-4);
+  EXPECT_NEAR(hi.z - lo.z, 1, 1e-4);
+  EXPECT_NEAR(hi.y - lo.y, std::string(GetParam().name) == "plane" ? 0 : 1, 1e-4);
+  EXPECT_NEAR(hi.x + lo.x, 0, 1e-4) << "centred";
+  EXPECT_NEAR(hi.z + lo.z, 0, 1e-4) << "centred";
+  for (const auto& v : m.vertices) {
+    EXPECT_GE(v.uv.x, -1e-5f);
+    EXPECT_LE(v.uv.x, 1 + 1e-5f);
+    EXPECT_GE(v.uv.y, -1e-5f);
+    EXPECT_LE(v.uv.y, 1 + 1e-5f);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(All, Primitives,
+                         ::testing::Values(Primitive{"box", true}, Primitive{"plane", false},
+                                           Primitive{"cylinder", true}, Primitive{"cone", true},
+                                           Primitive{"sphere", true}, Primitive{"wedge", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PrimitiveMeshes, TheListCoversEveryPrimitiveAndUnknownNamesAreNotPrimitives) {
+  EXPECT_EQ(engine::primitiveNames().size(), 6u);
+  EXPECT_EQ(engine::primitiveIndex("tree"), -1);
+  EXPECT_EQ(engine::primitiveIndex(""), -1);
+  EXPECT_THROW(engine::buildPrimitive(6), std::out_of_range);
+}
+
+TEST(PrimitiveMeshes, ThePlaneFacesUpAndTheWedgeRampClimbsTowardsForward) {
+  engine::MeshData plane = engine::buildPrimitive(engine::primitiveIndex("plane"));
+  for (const auto& v : plane.vertices) EXPECT_EQ(v.normal, Vec3::up());
+  engine::MeshData wedge = engine::buildPrimitive(engine::primitiveIndex("wedge"));
+  bool slope = false;
+  for (const auto& v : wedge.vertices)
+    if (v.normal.y > 0.1f) {
+      slope = true;
+      EXPECT_LT(v.normal.z, 0) << "the slope faces up and back towards -Z";
+    }
+  EXPECT_TRUE(slope);
+}
+
+}  // namespace
