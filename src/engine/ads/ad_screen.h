@@ -4,7 +4,8 @@
 //
 // Drawing order: banners in the order given (later over earlier), then the full-screen ad
 // over everything, with a close button. While a full-screen ad is up the World is suspended
-// (World::setSuspended): no game time passes and no component is called until it closes.
+// (World::Suspension::FullScreenAd): no game time passes and no component is called until it
+// closes.
 #pragma once
 
 #include <optional>

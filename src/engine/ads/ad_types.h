@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/color.h"
+
 namespace engine {
 
 enum class AdCorner { TopLeft, TopRight, BottomLeft, BottomRight };
@@ -61,8 +63,12 @@ struct AdRequest {
 struct AdCreative {
   std::string advertiser;
   std::string headline;
-  std::string url;    // https; opened when the player taps the ad
-  bool test = false;  // served for a published test identifier: drawn marked as a test ad
+  std::string url;      // https; opened when the player taps the ad
+  bool test = false;    // served for a published test identifier: drawn marked as a test ad
+  std::string network;  // the ad network that served it, named in the ad's corner
+  std::string action;   // the text of the ad's call-to-action button ("Shop now")
+  Color accent{0.2f, 0.4f, 0.8f, 1};  // the advertiser's colour
+  std::string icon;  // the advertiser's mark: a UI icon name (engine/ui/ui_icons.h)
 };
 
 }  // namespace engine

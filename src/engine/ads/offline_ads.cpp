@@ -12,12 +12,36 @@ constexpr double kClockSlack = 1e-6;
 
 // The offline network's own advertisers (invented; the addresses are under the reserved
 // .example domain, so opening one never reaches a real site).
+constexpr const char* kDisplayNetwork = "Zelo Ads";
+constexpr const char* kVideoNetwork = "Vantro Video";
 const AdCreative kHouseAds[] = {
-    {"Harbour Tyres", "Grip for every corner", "https://harbour-tyres.example/offer", false},
-    {"Moonlit Valet", "We park it. You relax.", "https://moonlit-valet.example/", false},
-    {"Paper Crane Maps", "Never miss a turn again", "https://paper-crane-maps.example/app", false},
+    {"Harbour Tyres",
+     "Grip for every corner",
+     "https://harbour-tyres.example/offer",
+     false,
+     "",
+     "Shop now",
+     {0.10f, 0.45f, 0.62f, 1},
+     "gear"},
+    {"Moonlit Valet",
+     "We park it. You relax.",
+     "https://moonlit-valet.example/",
+     false,
+     "",
+     "Book a valet",
+     {0.28f, 0.20f, 0.55f, 1},
+     "star"},
+    {"Paper Crane Maps",
+     "Never miss a turn again",
+     "https://paper-crane-maps.example/app",
+     false,
+     "",
+     "Get the app",
+     {0.85f, 0.33f, 0.20f, 1},
+     "arrow-up"},
 };
-const AdCreative kTestAd = {"Zelo Ads", "Test ad", "https://zelo-ads.example/test-ad", true};
+const AdCreative kTestAd = {"Zelo Ads", "Test ad",    "https://zelo-ads.example/test-ad", true,
+                            "",         "Learn more", {0.30f, 0.33f, 0.38f, 1},           "check"};
 
 }  // namespace
 
@@ -62,7 +86,7 @@ class OfflineAds::Banner : public BannerView, public std::enable_shared_from_thi
     // A later load or a destroy replaces this answer.
     if (destroyed_ || ticket != ticket_) return;
     if (!net_.serves(unitId_, place_)) return;
-    creative_ = net_.nextCreative(adids::isZeloTestUnit(unitId_));
+    creative_ = net_.nextCreative(adids::isZeloTestUnit(unitId_), false);
     onAdLoaded.invoke();
   }
 
@@ -108,7 +132,7 @@ class OfflineAds::Interstitial : public InterstitialAd,
   void answer(uint64_t ticket) {
     if (ticket != ticket_) return;
     if (!net_.serves(unitId_, AdPlace::interstitial())) return;
-    creative_ = net_.nextCreative(adids::isZeloTestUnit(unitId_));
+    creative_ = net_.nextCreative(adids::isZeloTestUnit(unitId_), false);
     onAdLoaded.invoke();
   }
 
@@ -183,7 +207,7 @@ class OfflineAds::Video : public VideoAds {
   void show(const std::string& placementId) override {
     net_.record({"show", AdPlace::video(), placementId, false, true});
     if (!ready(placementId) || net_.fullScreen_) return;
-    net_.putUp(AdPlace::video(), net_.nextCreative(net_.videoTestMode_), nullptr);
+    net_.putUp(AdPlace::video(), net_.nextCreative(net_.videoTestMode_, true), nullptr);
   }
 
  private:
@@ -214,7 +238,7 @@ class OfflineAds::Screen : public AdScreen {
     if (!net_.fullScreen_) return false;
     FullScreen closing = std::move(*net_.fullScreen_);
     net_.fullScreen_.reset();
-    net_.world_.setSuspended(false);
+    net_.world_.setSuspended(World::Suspension::FullScreenAd, false);
     if (closing.interstitial) {
       std::shared_ptr<Interstitial> i = closing.interstitial;
       net_.schedule(0, [i] { i->onAdClosed.invoke(); });
@@ -380,16 +404,18 @@ bool OfflineAds::serves(const std::string& unitId, const AdPlace& place) const {
   return reachable() && fills(place);
 }
 
-AdCreative OfflineAds::nextCreative(bool test) {
-  if (test) return kTestAd;
+AdCreative OfflineAds::nextCreative(bool test, bool video) {
   const size_t n = sizeof(kHouseAds) / sizeof(kHouseAds[0]);
-  return kHouseAds[nextCreative_++ % n];
+  AdCreative c = test ? kTestAd : kHouseAds[nextCreative_++ % n];
+  c.network = video ? kVideoNetwork : kDisplayNetwork;
+  if (test && video) c.url = "https://vantro-video.example/test-ad";
+  return c;
 }
 
 void OfflineAds::putUp(const AdPlace& place, AdCreative creative,
                        std::shared_ptr<Interstitial> owner) {
   fullScreen_ = FullScreen{place, std::move(creative), std::move(owner)};
-  world_.setSuspended(true);
+  world_.setSuspended(World::Suspension::FullScreenAd, true);
 }
 
 AdPlatform& adPlatform(World& world) {

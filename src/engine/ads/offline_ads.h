@@ -108,7 +108,7 @@ class OfflineAds : public AdPlatform {
   // Whether a load for `unitId` at `place` is served now; a malformed or foreign unit is
   // reported as a warning.
   bool serves(const std::string& unitId, const AdPlace& place) const;
-  AdCreative nextCreative(bool test);
+  AdCreative nextCreative(bool test, bool video);
   void putUp(const AdPlace& place, AdCreative creative, std::shared_ptr<Interstitial> owner);
 
   World& world_;

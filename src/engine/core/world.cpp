@@ -220,8 +220,17 @@ void World::endBuild() {
 
 // --- The frame ---
 
+void World::setSuspended(Suspension reason, bool on) {
+  const auto bit = static_cast<uint8_t>(reason);
+  suspendedBy_ = on ? (suspendedBy_ | bit) : (suspendedBy_ & ~bit);
+}
+
+bool World::suspended(Suspension reason) const {
+  return (suspendedBy_ & static_cast<uint8_t>(reason)) != 0;
+}
+
 void World::runFrame(float unscaledSeconds) {
-  if (suspended_) {
+  if (suspended()) {
     forEachSystem([&](WorldSystem& s) { s.frameStarted(*this); });
     forEachSystem([&](WorldSystem& s) { s.draw(*this); });
     flushDestroyed();

@@ -111,10 +111,19 @@ class World {
 
   // --- The frame ---
   void runFrame(float unscaledSeconds);
-  // While suspended (the app is in the background, a full-screen ad is up) a frame runs only
-  // the systems' frameStarted and draw: no game time passes and no component is called.
-  void setSuspended(bool suspended) { suspended_ = suspended; }
-  bool suspended() const { return suspended_; }
+  // Why the game is suspended. Each owner sets and clears only its own reason, so one owner
+  // cannot resume a game that another still holds (an ad closed while the app is in the
+  // background stays suspended until it comes back).
+  enum class Suspension : uint8_t {
+    FullScreenAd = 1,  // the ad stand-in, while an interstitial or video covers the screen
+    Background = 2,    // the platform, while the app is in the background or minimised
+    Redraw = 4,        // the platform, while it draws the present state again (screenshots)
+  };
+  // While suspended for any reason a frame runs only the systems' frameStarted and draw: no
+  // game time passes and no component is called.
+  void setSuspended(Suspension reason, bool on);
+  bool suspended() const { return suspendedBy_ != 0; }
+  bool suspended(Suspension reason) const;
 
   GameTime& time() { return time_; }
   const GameTime& time() const { return time_; }
@@ -212,7 +221,7 @@ class World {
   bool building_ = false;
   bool creatingScene_ = false;
   std::vector<ObjectId> built_;
-  bool suspended_ = false;
+  uint8_t suspendedBy_ = 0;  // Suspension bits
 
   std::string sceneName_;
   std::string pendingScene_;

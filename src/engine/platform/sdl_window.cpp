@@ -86,6 +86,13 @@ Vec2 SdlWindow::windowSize() const {
   return {static_cast<float>(w), static_cast<float>(h)};
 }
 
+float SdlWindow::displayDpi() const {
+  float diagonal = 0;
+  int display = SDL_GetWindowDisplayIndex(window_);
+  if (display < 0 || SDL_GetDisplayDPI(display, &diagonal, nullptr, nullptr) != 0) return 0;
+  return diagonal;
+}
+
 void SdlWindow::toggleFullscreen() {
   bool want = !fullscreen_;
   if (SDL_SetWindowFullscreen(window_, want ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {

@@ -37,6 +37,8 @@ class SdlWindow {
   GlslTarget glsl() const { return glsl_; }
   Vec2 drawableSize() const;  // framebuffer pixels
   Vec2 windowSize() const;    // points (mouse coordinates)
+  // The display's dots per inch along its diagonal, as the system reports it; 0 when unknown.
+  float displayDpi() const;
   void toggleFullscreen();
   bool fullscreen() const { return fullscreen_; }
   // The size to remember: the last windowed size and whether it is fullscreen now.

@@ -15,6 +15,7 @@
 #include "engine/render/renderer.h"
 #include "engine/render/screenshot.h"
 #include "engine/render/texture_data.h"
+#include "engine/ui/ad_overlay.h"
 #include "engine/ui/ui_input.h"
 #include "engine/ui/ui_renderer.h"
 
@@ -47,6 +48,9 @@ WindowedApp::WindowedApp(World& world, const WindowedAppOptions& options)
   MaterialLibrary::of(world);
   DebugLines::of(world);
   renderSystem_ = &world.addSystem(std::make_unique<RenderSystem>(renderer_.get()));
+  // The ads lie over the UI: they see the pointers before the UI's buttons do.
+  adOverlay_ = &world.addSystem(std::make_unique<AdOverlay>());
+  adOverlay_->setRenderer(ui_.get());
   uiInput_ = &world.addSystem(std::make_unique<UiInput>());
   uiDrawSystem_ = &world.addSystem(std::make_unique<UiDrawSystem>(ui_.get()));
   openAccelerometer();
@@ -60,6 +64,7 @@ WindowedApp::~WindowedApp() {
   if (frameLog_) std::fclose(frameLog_);
   renderSystem_->detach();
   uiDrawSystem_->detach();
+  adOverlay_->setRenderer(nullptr);
   if (options_.settingsFile)
     saveWindowSettings(*options_.settingsFile, window_->settings(), world_.log());
   for (auto& [id, pad] : controllers_) SDL_GameControllerClose(pad);
@@ -103,6 +108,17 @@ void WindowedApp::pollEvents() {
         break;
       case SDL_WINDOWEVENT:
         window_->windowEvent(e.window);
+        // A minimised game waits, as a phone's game does in the background.
+        if (e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+          world_.setSuspended(World::Suspension::Background, true);
+        if (e.window.event == SDL_WINDOWEVENT_RESTORED)
+          world_.setSuspended(World::Suspension::Background, false);
+        break;
+      case SDL_APP_WILLENTERBACKGROUND:
+        world_.setSuspended(World::Suspension::Background, true);
+        break;
+      case SDL_APP_DIDENTERFOREGROUND:
+        world_.setSuspended(World::Suspension::Background, false);
         break;
       case SDL_KEYDOWN:
         if (!e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_F11) window_->toggleFullscreen();
@@ -135,6 +151,14 @@ bool WindowedApp::frame(float seconds, const std::filesystem::path* screenshot) 
   const UiScreen screen = fitScreen(pixels);
   input_->setGeometry(window_->windowSize(), screen);
   uiInput_->setCanvasSize(screen.canvasSize);
+  const Vec2 points = window_->windowSize();
+#ifdef __ANDROID__
+  constexpr bool kPhone = true;
+#else
+  constexpr bool kPhone = false;
+#endif
+  adOverlay_->setScreen(
+      screen, adDensity(points.x > 0 ? pixels.x / points.x : 1, window_->displayDpi(), kPhone));
   renderer_->setViewport(static_cast<int>(pixels.x), static_cast<int>(pixels.y));
   pollEvents();
 
@@ -164,10 +188,9 @@ bool WindowedApp::frame(float seconds, const std::filesystem::path* screenshot) 
 }
 
 bool WindowedApp::screenshot(const std::filesystem::path& file) {
-  const bool was = world_.suspended();
-  world_.setSuspended(true);
+  world_.setSuspended(World::Suspension::Redraw, true);
   bool ok = frame(0, &file);
-  world_.setSuspended(was);
+  world_.setSuspended(World::Suspension::Redraw, false);
   return ok;
 }
 

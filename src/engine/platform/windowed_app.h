@@ -2,11 +2,13 @@
 // and taps, keyboard / mouse / touch / controller / accelerometer input, and the SDL device
 // services. A headless run uses none of this (see headless.h).
 //
-// Each frame(): SDL's events become World::input() (frame step 1), the World runs its frame
-// (its systems draw the 3D scene and the UI at step 7), the UI is drawn over the scene, a
-// screenshot is taken when asked (before the buffers swap) and the frame is presented.
+// Each frame(): SDL's events become World::input() (frame step 1; the ads take the pointers
+// that land on them first, ad_overlay.h), the World runs its frame (its systems draw the 3D
+// scene, the UI and the ads over it at step 7), a screenshot is taken when asked (before the
+// buffers swap) and the frame is presented.
 // F11 toggles fullscreen, F3 the debug view (debug lines, UI outlines, frame figures);
-// closing the window asks the device to quit.
+// closing the window asks the device to quit. A minimised window, or a phone app sent to the
+// background, suspends the World (World::Suspension::Background) until it is back.
 //
 // Lifetime: create it after the World and destroy it before: it installs systems and the
 // device into the World on creation and detaches its systems on destruction.
@@ -27,6 +29,7 @@
 
 namespace engine {
 
+class AdOverlay;
 class Renderer;
 class RenderSystem;
 class SdlInput;
@@ -77,6 +80,7 @@ class WindowedApp {
   RenderSystem* renderSystem_ = nullptr;  // owned by the World
   UiDrawSystem* uiDrawSystem_ = nullptr;
   UiInput* uiInput_ = nullptr;
+  AdOverlay* adOverlay_ = nullptr;
   std::map<SDL_JoystickID, SDL_GameController*> controllers_;
   SDL_Sensor* accelerometer_ = nullptr;
   bool debugView_ = false;

@@ -82,10 +82,10 @@ TEST_F(WorldAudio, TheEngineNoteLastsExactlyAsLongAsTheCarDrives) {
 TEST_F(WorldAudio, ASuspendedWorldIsSilentAndComesBack) {
   t_.world().createObject("Car").addComponent<EngineSound>();
   lastTenthAfter(0.5f);
-  t_.world().setSuspended(true);
+  t_.world().setSuspended(engine::World::Suspension::Background, true);
   EXPECT_TRUE(silent(lastTenthAfter(0.3f)));
   EXPECT_FALSE(t_.world().audio().paused());
-  t_.world().setSuspended(false);
+  t_.world().setSuspended(engine::World::Suspension::Background, false);
   EXPECT_GT(rms(lastTenthAfter(0.5f)), 0.05f);
 }
 

@@ -146,3 +146,26 @@ TEST_F(Timed, HidingOrDestroyingTheOwnerStopsItsRoutines) {
 }
 
 }  // namespace
+
+TEST_F(Timed, TheGameStaysSuspendedUntilEveryReasonForItHasGone) {
+  using Why = engine::World::Suspension;
+  probe->invoke("count", 0.5f);
+  t.world().setSuspended(Why::Background, true);
+  t.world().setSuspended(Why::FullScreenAd, true);
+  t.world().setSuspended(Why::FullScreenAd, true);  // set twice, cleared once below
+  t.seconds(1);
+  EXPECT_EQ(probe->counter, 0);
+  EXPECT_EQ(t.world().time().clock(), 0.0) << "no game time passes";
+
+  t.world().setSuspended(Why::FullScreenAd, false);  // the ad closed in the background
+  EXPECT_TRUE(t.world().suspended());
+  EXPECT_TRUE(t.world().suspended(Why::Background));
+  EXPECT_FALSE(t.world().suspended(Why::FullScreenAd));
+  t.seconds(1);
+  EXPECT_EQ(probe->counter, 0);
+
+  t.world().setSuspended(Why::Background, false);
+  EXPECT_FALSE(t.world().suspended());
+  t.seconds(0.52f);
+  EXPECT_EQ(probe->counter, 1) << "the delayed call's time counts from the resume";
+}

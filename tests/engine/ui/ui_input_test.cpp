@@ -108,14 +108,14 @@ TEST_F(Taps, AHeldButtonShowsItsPressedLookOnlyWhileThePointerIsOnIt) {
 }
 
 TEST_F(Taps, NoTapReachesTheGameWhileItIsSuspended) {
-  t.world().setSuspended(true);
+  t.world().setSuspended(engine::World::Suspension::FullScreenAd, true);
   frame({down(0, kOnA)});
   frame({up(0, kOnA)});
-  t.world().setSuspended(false);
+  t.world().setSuspended(engine::World::Suspension::FullScreenAd, false);
   frame({down(1, kOnB)});
-  t.world().setSuspended(true);
+  t.world().setSuspended(engine::World::Suspension::FullScreenAd, true);
   frame({up(1, kOnB)});
-  t.world().setSuspended(false);
+  t.world().setSuspended(engine::World::Suspension::FullScreenAd, false);
   frame({});
   EXPECT_EQ(presses("CountA"), 0);
   EXPECT_EQ(presses("CountB"), 0) << "a tap begun before the suspension is cancelled by it";
