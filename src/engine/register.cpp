@@ -2,6 +2,7 @@
 
 #include "engine/ads/ads_console.h"
 #include "engine/animation/animator.h"
+#include "engine/animation/turntable.h"
 #include "engine/audio/sound_cues.h"
 #include "engine/automation/console.h"
 #include "engine/automation/transform_queries.h"
@@ -13,6 +14,7 @@
 #include "engine/render/car_model.h"
 #include "engine/render/material.h"
 #include "engine/render/sun.h"
+#include "engine/ui/fill_over_time.h"
 #include "engine/ui/ui.h"
 #include "engine/vehicle/car_controller.h"
 #include "engine/vehicle/driving_console.h"
@@ -27,8 +29,10 @@ void registerEngineClasses(ClassRegistry& r) {
   r.add<Text>("Text");
   r.add<Image>("Image");
   r.add<Button>("Button");
+  r.add<FillOverTime>("FillOverTime");
   r.add<FollowCamera>("FollowCamera");
   r.add<Animator>("Animator");
+  r.add<Turntable>("Turntable");
   r.add<MeshRenderer>("MeshRenderer");
   r.add<SoundOnShow>("SoundOnShow");
   r.add<FillTickSound>("FillTickSound");
