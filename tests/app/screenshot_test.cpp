@@ -15,76 +15,23 @@
 #include <sstream>
 #include <string>
 
-#include "engine/core/game_object.h"
-#include "engine/ui/ui.h"
-#include "stb_image.h"
+#include "app/game_run.h"
 #include "support/test_world.h"
 
 namespace {
 
 using testing::HasSubstr;
 
-const std::string kSource = FC_SOURCE_DIR;
+using app_testing::Box;
+using app_testing::GameRun;
+using app_testing::kSource;
+using app_testing::runGame;
+using Image = app_testing::Picture;
+
 const std::string kFixture = kSource + "/tests/fixtures/parking_lot.json";
 
-struct GameRun {
-  int status;
-  std::string err;
-};
-
-// Runs the game under its own Xvfb. Under AddressSanitizer the leak check is off for these
-// runs (memory errors are still caught): Mesa's GL driver and SDL's D-Bus connection leave
-// allocations at exit, and the driver is unloaded before the check runs, so its frames have
-// no module name a suppression could match. The engine's own code is leak-checked by the
-// headless and unit tests.
-GameRun runGame(const std::string& env, const std::string& args, const std::string& inXvfb = "") {
-  static testing_support::TempDir dir;
-  static int n = 0;
-  const std::string err = (dir.path() / ("err" + std::to_string(++n))).string();
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  const std::string game = "env ASAN_OPTIONS=" + std::string(asan ? asan : "") +
-                           ":detect_leaks=0 " + env + " " + FC_GAME_EXE + " " + args;
-  const std::string inner = inXvfb.empty() ? game : inXvfb + "; " + game;
-  const std::string command =
-      "cd " + kSource + " && xvfb-run -a -s '-screen 0 1280x720x24' sh -c '" + inner + "' 2>" + err;
-  int raw = std::system(command.c_str());
-  std::ifstream in(err);
-  std::stringstream text;
-  text << in.rdbuf();
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, text.str()};
-}
-
-struct Image {
-  int w = 0, h = 0;
-  std::vector<unsigned char> rgb;
-  explicit Image(const std::string& file) {
-    int n = 0;
-    unsigned char* data = stbi_load(file.c_str(), &w, &h, &n, 3);
-    if (data) rgb.assign(data, data + static_cast<size_t>(w) * h * 3);
-    stbi_image_free(data);
-  }
-  const unsigned char* at(int x, int y) const { return &rgb[(static_cast<size_t>(y) * w + x) * 3]; }
-  // Pixels in [x0, x1) x [y0, y1) (window pixels, y down) that `match`.
-  template <typename F>
-  int count(int x0, int y0, int x1, int y1, F match) const {
-    int c = 0;
-    for (int y = std::max(y0, 0); y < std::min(y1, h); ++y)
-      for (int x = std::max(x0, 0); x < std::min(x1, w); ++x) c += match(at(x, y)) ? 1 : 0;
-    return c;
-  }
-};
-
-// The fixture's layout box of `path`, in window pixels at 1280 x 720.
-struct Box {
-  int x0, y0, x1, y1;
-};
 Box layout(const std::string& path) {
-  testing_support::TestWorld t;
-  t.scenes().addSceneFile(kFixture);
-  t.world().buildSceneNow("parking_lot");
-  engine::UiBox b = engine::layoutBox(t.object(path), {1280, 720});
-  return {static_cast<int>(b.x), static_cast<int>(720 - b.y - b.h), static_cast<int>(b.x + b.w),
-          static_cast<int>(720 - b.y)};
+  return app_testing::layout(kFixture, path);
 }
 
 bool yellow(const unsigned char* p) {
@@ -102,16 +49,8 @@ void expectTheFixtureLooksRight(const Image& img) {
   ASSERT_EQ(img.w, 1280);
   ASSERT_EQ(img.h, 720);
   // Not one flat colour: many distinct colours and a wide spread of brightness.
-  std::set<int> colours;
-  double sum = 0, sum2 = 0;
-  for (size_t i = 0; i < img.rgb.size(); i += 3) {
-    colours.insert((img.rgb[i] >> 3) << 10 | (img.rgb[i + 1] >> 3) << 5 | img.rgb[i + 2] >> 3);
-    double l = 0.3 * img.rgb[i] + 0.59 * img.rgb[i + 1] + 0.11 * img.rgb[i + 2];
-    sum += l, sum2 += l * l;
-  }
-  const double n = static_cast<double>(img.rgb.size() / 3);
-  EXPECT_GT(colours.size(), 300u);
-  EXPECT_GT(std::sqrt(sum2 / n - (sum / n) * (sum / n)), 20.0);
+  EXPECT_GT(img.colours(), 300);
+  EXPECT_GT(img.brightnessSpread(), 20.0);
 
   // The level label, yellow on its dark panel, is inside the box the layout gives it, and its
   // panel holds no yellow outside the label's box.
