@@ -32,6 +32,7 @@ void Image::reflect(ClassBuilder<Image>& c) {
       .field("fillAmount", &Image::fillAmountField_)
       .field("shape", &Image::shape)
       .field("cornerRadius", &Image::cornerRadius)
+      .field("rotation", &Image::rotation)
       .field("blocksTaps", &Image::blocksTaps);
 }
 

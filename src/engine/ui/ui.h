@@ -74,6 +74,9 @@ class Image : public Component {
   // empty draws a plain rectangle.
   std::string shape;
   float cornerRadius = 0;  // reference pixels
+  // Turns the picture about its box's centre, degrees clockwise (a steering wheel); taps still
+  // go by the unturned box.
+  float rotation = 0;
   // A panel background that catches taps, so buttons drawn under it cannot be pressed.
   bool blocksTaps = false;
 

@@ -96,6 +96,17 @@ void drawShape(ImDrawList& dl, const Image& img, Rect r, float scale, ImU32 col,
   if (horizontal && fill < 1) dl.PopClipRect();
 }
 
+// Turns the vertices added to `dl` from `first` on about `centre`, degrees clockwise on screen
+// (framebuffer y points down, so clockwise is a growing angle).
+void turnVertices(ImDrawList& dl, int first, ImVec2 centre, float degrees) {
+  const float a = degrees * kPi / 180, c = std::cos(a), s = std::sin(a);
+  for (int i = first; i < dl.VtxBuffer.Size; ++i) {
+    ImVec2& p = dl.VtxBuffer[i].pos;
+    const float x = p.x - centre.x, y = p.y - centre.y;
+    p = {centre.x + x * c - y * s, centre.y + x * s + y * c};
+  }
+}
+
 // Splits `text` into lines no wider than `width` (framebuffer pixels), keeping its newlines.
 std::vector<std::string> wrapLines(ImFont* font, float size, const std::string& text, float width) {
   std::vector<std::string> lines;
@@ -184,6 +195,7 @@ void UiPainter::paint(World& world, ImDrawList& dl, const UiScreen& screen, cons
           Color{img->color.r * 0.35f, img->color.g * 0.35f, img->color.b * 0.35f, img->color.a},
           imageLook);
       bool unknown = false;
+      const int firstVertex = dl.VtxBuffer.Size;
       if (button && button->isActiveAndEnabled() && !pressed && !isUiIcon(img->shape) &&
           img->color.a > 0.5f) {
         // A soft shadow below the button lifts it off the panel.
@@ -195,6 +207,7 @@ void UiPainter::paint(World& world, ImDrawList& dl, const UiScreen& screen, cons
                   unknown);
       }
       drawShape(dl, *img, ir, screen.scale, col, shade, unknown);
+      if (img->rotation != 0) turnVertices(dl, firstVertex, ir.centre(), img->rotation);
       if (unknown && warned_.insert(img->shape).second)
         log_.warning("Image on '" + o.path() + "': no shape named '" + img->shape +
                      "'; drawn as a rectangle");

@@ -123,6 +123,7 @@ void SteeringWheel::reflect(ClassBuilder<SteeringWheel>& c) {
 void SteeringWheel::onDisable() {
   pointer_ = -1;
   angle_ = 0;
+  showAngle();
 }
 
 void SteeringWheel::update() {
@@ -163,6 +164,11 @@ void SteeringWheel::update() {
     float back = returnSpeed * world().time().unscaledDeltaTime();
     angle_ = angle_ > 0 ? std::max(0.0f, angle_ - back) : std::min(0.0f, angle_ + back);
   }
+  showAngle();
+}
+
+void SteeringWheel::showAngle() {
+  if (Image* picture = gameObject().findComponent<Image>()) picture->rotation = angle_;
 }
 
 // --- DriveButton ---

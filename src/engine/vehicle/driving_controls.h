@@ -56,7 +56,8 @@ class DrivingControls : public Component {
 
 // An on-screen steering wheel: press on it and drag round to turn it (clockwise steers right),
 // up to `maxAngle` either way; let go and it springs back to the centre. It reads the
-// pointers in its update, so the car sees a turn from the next frame.
+// pointers in its update, so the car sees a turn from the next frame. The Image on its object
+// (the wheel's picture) is turned to match (Image::rotation).
 class SteeringWheel : public Component {
  public:
   float maxAngle = 180;     // degrees of wheel turn for full lock
@@ -73,6 +74,7 @@ class SteeringWheel : public Component {
  private:
   void update() override;
   void onDisable() override;
+  void showAngle();
 
   int pointer_ = -1;        // the pointer turning it, -1 when let go
   float pointerAngle_ = 0;  // degrees, its last direction from the centre

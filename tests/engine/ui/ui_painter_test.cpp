@@ -136,6 +136,21 @@ TEST_F(Painting, HiddenObjectsHiddenCanvasesAndEmptyFillsDrawNothing) {
   EXPECT_EQ(b.vertices, 0);
 }
 
+TEST_F(Painting, ARotatedImageTurnsAboutItsBoxsCentre) {
+  // The 400 x 100 box (centred on 300, 370 in window pixels) turned a quarter stands 100 x 400.
+  Bounds turned = paint(canvas(R"({"name": "I", "components": [)" + std::string(kBox) +
+                               R"(, {"type": "Image", "rotation": 90}]})"));
+  EXPECT_NEAR(turned.minX, 250, 1);
+  EXPECT_NEAR(turned.maxX, 350, 1);
+  EXPECT_NEAR(turned.minY, 170, 1);
+  EXPECT_NEAR(turned.maxY, 570, 1);
+  Bounds slanted = paint(canvas(R"({"name": "I", "components": [)" + std::string(kBox) +
+                                R"(, {"type": "Image", "rotation": 30}]})"));
+  // Clockwise on screen: the box's right end goes down (y grows downwards).
+  EXPECT_GT(slanted.maxY, 370 + 100);
+  EXPECT_NEAR((slanted.minX + slanted.maxX) / 2, 300, 1);
+}
+
 TEST_F(Painting, RadialFillCoversItsShareOfTheCircle) {
   auto circle = [](float amount) {
     return canvas(R"({"name": "R", "components": [{"type": "UiRect", "size": [200, 200]},

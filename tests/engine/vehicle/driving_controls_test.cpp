@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "engine/ui/ui.h"
 #include "vehicle_world.h"
 
 using engine::Vec2;
@@ -164,6 +165,9 @@ struct Wheel : ::testing::Test {
   engine::SteeringWheel& wheel() {
     return *w.t.object("Canvas/Controls/Wheel").findComponent<engine::SteeringWheel>();
   }
+  engine::Image& picture() {
+    return w.t.object("Canvas/Controls/Wheel").component<engine::Image>();
+  }
 };
 
 TEST_F(Wheel, TurnsWithTheFingerUpToItsLockAndSpringsBackWhenLetGo) {
@@ -175,6 +179,7 @@ TEST_F(Wheel, TurnsWithTheFingerUpToItsLockAndSpringsBackWhenLetGo) {
   w.steps(1);
   EXPECT_NEAR(wheel().angle(), 90, 0.01f);
   EXPECT_NEAR(wheel().steer(), 0.5f, 1e-4f);
+  EXPECT_NEAR(picture().rotation, 90, 0.01f) << "the wheel's picture turns with it";
   w.touch(c + Vec2{0, -100}, false);
   w.steps(1);
   w.touch(c + Vec2{-100, 0}, false);  // on round: three quarters, beyond the lock of 180
@@ -189,6 +194,7 @@ TEST_F(Wheel, TurnsWithTheFingerUpToItsLockAndSpringsBackWhenLetGo) {
   EXPECT_LT(wheel().angle(), 90);
   w.seconds(0.5f);
   EXPECT_EQ(wheel().angle(), 0);
+  EXPECT_EQ(picture().rotation, 0);
 }
 
 TEST_F(Wheel, AFingerThatLandsElsewhereOrOnlySlidesOnDoesNotTurnIt) {

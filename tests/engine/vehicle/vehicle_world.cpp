@@ -33,7 +33,7 @@ std::string drivingScene(const std::string& prefab, const std::string& extra) {
           {"type": "UiRect", "anchorMin": [0, 0], "anchorMax": [0, 0], "offset": [)" +
          std::to_string(kWheelCentre.x) + ", " + std::to_string(kWheelCentre.y) +
          R"(], "size": [240, 240]},
-          {"type": "SteeringWheel"}]},
+          {"type": "Image", "shape": "steering-wheel"}, {"type": "SteeringWheel"}]},
         )" +
          button("Left", kLeftButton, "left") + ",\n" + button("Right", kRightButton, "right") +
          ",\n" + button("Gas", kThrottlePedal, "throttle") + ",\n" +
