@@ -110,8 +110,11 @@ void CarModel::awake() {
   // The cylinder stands along Y; a quarter turn about Z lays its axis along the axle.
   const Quat lay = Quat::angleAxis(90, Vec3::forward());
   for (int i = 0; i < 4; ++i) {
-    GameObject& node = w.createObject(names[i], &car);
-    node.setLocalPosition(hubs[i]);
+    // A wheel node the car already has (a drivable car's, which its controller moves) gets
+    // the tyre; otherwise the model makes one at its hub.
+    GameObject* given = car.findChild(names[i]);
+    GameObject& node = given ? *given : w.createObject(names[i], &car);
+    if (!given) node.setLocalPosition(hubs[i]);
     add(node, "Tyre", "cylinder", "car-tyre", {}, {2 * r, tyreW, 2 * r}, lay);
     add(node, "Rim", "cylinder", "car-rim", {}, {1.25f * r, tyreW + 0.02f, 1.25f * r}, lay);
     add(node, "SpokeA", "box", "car-trim", {}, {tyreW + 0.04f, 0.08f, 1.15f * r});

@@ -9,8 +9,10 @@
 //   "HeadlightL", "HeadlightR", "TaillightL", "TaillightR"   lit ("car-headlight", "car-taillight")
 //   "WheelFL", "WheelFR", "WheelRL", "WheelRR"     wheel nodes at the hubs (y = wheel radius),
 //                                                   each holding a tyre, a rim and spokes
-// A wheel node's local rotation is the wheel's pose: setWheelPose() writes it. Look the wheels
-// up in start() or later (wheel()), never in another component's awake: creation order
+// A wheel node's local rotation is the wheel's pose: setWheelPose() writes it. A child of that
+// name that the car already has (the empty wheel nodes of a drivable car, which its
+// CarController places and turns) is used as it is, where it is, and gets the tyre. Look the
+// wheels up in start() or later (wheel()), never in another component's awake: creation order
 // between components is not fixed.
 #pragma once
 

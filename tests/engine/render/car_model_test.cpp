@@ -49,6 +49,22 @@ TEST_F(Car, BuildsItsPartsAsChildObjectsWithRenderers) {
   EXPECT_EQ(model().wheel(CarModel::FrontLeft), t.world().findPath("Car/WheelFL"));
 }
 
+TEST_F(Car, WheelNodesTheCarAlreadyHasGetTheTyresWhereTheyAre) {
+  // A drivable car's wheel nodes are its controller's: they stay the ones it was given.
+  t.loadSceneText("drivable", R"({"objects": [{"name": "Car",
+    "components": [{"type": "CarModel", "style": "compact"}],
+    "children": [{"name": "WheelFL", "position": [-0.9, 0.31, 1.3]}]}]})");
+  engine::GameObject* given = t.world().findPath("Car/WheelFL");
+  ASSERT_NE(given, nullptr);
+  EXPECT_EQ(model().wheel(CarModel::FrontLeft), given);
+  EXPECT_NE(t.world().findPath("Car/WheelFL/Tyre"), nullptr);
+  expectNear(given->localPosition(), {-0.9f, 0.31f, 1.3f});
+  int frontLefts = 0;
+  for (engine::GameObject* c : t.object("Car").children()) frontLefts += c->name() == "WheelFL";
+  EXPECT_EQ(frontLefts, 1) << "no second node of that name";
+  EXPECT_NE(model().wheel(CarModel::RearRight), nullptr) << "the missing ones are made";
+}
+
 TEST_F(Car, WheelsSitAtTheFourCornersOnTheGround) {
   load(R"(, "style": "suv", "wheelRadius": 0.4)");
   Vec3 fl = model().wheel(CarModel::FrontLeft)->localPosition();
