@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/audio/audio.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics_internal.h"
 #include "engine/vehicle/driving_controls.h"
@@ -19,6 +20,10 @@ constexpr float kStandstill = 0.3f;
 // settles at it instead of overshooting.
 constexpr float kSpeedTaper = 1.0f;
 constexpr int kWheels = 4;  // front left, front right, rear left, rear right
+// Tyres sliding less than this (see CarController::tyreSlide) are quiet; the squeal is full
+// this much above it.
+constexpr float kQuietSlide = 0.05f;
+constexpr float kFullSquealSlide = 0.4f;
 
 bool isFront(int wheel) {
   return wheel < 2;
@@ -165,6 +170,8 @@ void CarController::onDisable() {
   dropVehicle();
   steerAngle_ = 0;
   command_ = {};
+  engineLoad_ = 0;
+  tyreSlide_ = 0;
 }
 
 void CarController::dropVehicle() {
@@ -244,6 +251,8 @@ void CarController::fixedUpdate() {
   } else {
     brakes = coastForce;
   }
+  const float fullForce = engine > 0 ? engineForce : reverseForce;
+  engineLoad_ = fullForce > 0 ? clamp01(std::fabs(engine) / fullForce) : 0.0f;
 
   const int driven = (frontDriven_ ? 2 : 0) + (rearDriven_ ? 2 : 0);
   btRaycastVehicle& car = *vehicle_->vehicle;
@@ -266,6 +275,33 @@ void CarController::fixedUpdate() {
   const float turn = steerRate * dt;
   steerAngle_ += std::clamp(wanted - steerAngle_, -turn, turn);
   for (int i = 0; i < 2; ++i) car.setSteeringValue(steerAngle_ * kDegToRad, i);
+}
+
+// Bullet scales down the friction of a wheel whose tyre asks for more grip than it has, and
+// notes by how much (1 while it grips); the worst wheel on the ground says how hard the car
+// slides.
+float CarController::slideOfWheels() const {
+  float grip = 1;
+  for (int i = 0; i < kWheels; ++i) {
+    const btWheelInfo& w = vehicle_->vehicle->getWheelInfo(i);
+    if (w.m_raycastInfo.m_isInContact) grip = std::min(grip, w.m_skidInfo);
+  }
+  return clamp01(1 - grip);
+}
+
+void CarController::update() {
+  if (!vehicle_ || !controls.id()) return;
+  tyreSlide_ = slideOfWheels();
+  // Frozen behind a panel, the car stands and its engine idles.
+  const bool frozen = !(world().time().timeScale() > 0);
+  const float squeal = clamp01((tyreSlide_ - kQuietSlide) / (kFullSquealSlide - kQuietSlide));
+  const Audio audio = Audio::of(world());
+  audio.engineNote(frozen ? 0.0f : speed(), frozen ? 0.0f : engineLoad_);
+  audio.squeal(frozen ? 0.0f : squeal);
+}
+
+void CarController::onCollisionEnter(const Collision& collision) {
+  if (controls.id()) Audio::of(world()).thump(collision.impactSpeed);
 }
 
 void CarController::lateUpdate() {
