@@ -67,6 +67,7 @@ struct ColliderRecord {
   Vec3 offset;                                // `center` scaled, object axes
   Vec3 syncedPosition;                        // the object's pose last given to Bullet
   Quat syncedRotation;
+  uint64_t seenStamp = ~uint64_t{0};  // the object's transform stamp when last compared
 };
 
 struct KinematicMotion : btMotionState {
@@ -89,6 +90,7 @@ struct BodyRecord {
   std::vector<btActionInterface*> actions;  // in the world while the body is
   Vec3 syncedPosition;
   Quat syncedRotation;
+  uint64_t seenStamp = ~uint64_t{0};  // the object's transform stamp when last compared
   btVector3 velocityBefore{0, 0, 0};  // at the start of the current step
   btVector3 spinBefore{0, 0, 0};
 };
@@ -145,5 +147,19 @@ void detachAction(PhysicsWorld& physics, btActionInterface* action);
 bool actionAttached(PhysicsWorld& physics, const btActionInterface* action);
 // The collider a Bullet object and compound child index stand for (for ray results).
 Collider* colliderOf(PhysicsWorld& physics, const btCollisionObject* object, int childIndex);
+
+// The first solid thing on a segment, as closestRayHit finds it.
+struct RayHit {
+  const btCollisionObject* object = nullptr;
+  int child = -1;             // the compound child hit; -1 for an object of one shape
+  btScalar fraction = 1;      // how far along the segment, 0..1
+  btVector3 normal{0, 0, 0};  // world, unit, out of what was hit
+};
+// The closest hit on the segment `from`..`to` (world) among the objects whose broadphase group
+// is in `mask` and whose mask lets kGroupQuery in, leaving `ignore` out. Boxes, alone or in a
+// compound, are met exactly; other shapes take Bullet's own ray test. This is what rays cost
+// most in a step (four per car), so it is kept lean.
+bool closestRayHit(const btCollisionWorld& world, const btVector3& from, const btVector3& to,
+                   int mask, const btCollisionObject* ignore, RayHit& hit);
 
 }  // namespace engine

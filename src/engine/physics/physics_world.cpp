@@ -291,8 +291,17 @@ void PhysicsWorld::Impl::rebuild(BodyRecord& b) {
   if (!rb.useGravity) b.body->setGravity(btVector3(0, 0, 0));
   CollisionGroup group = b.kinematic ? kGroupKinematic : kGroupDynamic;
   dynamics.addRigidBody(b.body.get(), group, collisionMaskOf(group));
-  b.body->forceActivationState(b.kinematic || rb.neverSleep ? DISABLE_DEACTIVATION : ACTIVE_TAG);
-  b.body->activate(true);
+  if (b.kinematic || rb.neverSleep) {
+    b.body->forceActivationState(DISABLE_DEACTIVATION);
+    b.body->activate(true);
+  } else if (rb.startAsleep) {
+    b.body->setLinearVelocity(btVector3(0, 0, 0));
+    b.body->setAngularVelocity(btVector3(0, 0, 0));
+    b.body->forceActivationState(ISLAND_SLEEPING);
+  } else {
+    b.body->forceActivationState(ACTIVE_TAG);
+    b.body->activate(true);
+  }
   wakeAround(*b.body);
   for (btActionInterface* a : b.actions) dynamics.addAction(a);
   b.inWorld = true;
@@ -331,11 +340,16 @@ void PhysicsWorld::Impl::forgetPairsOf(int slot) {
 
 // --- Stepping ---
 
+// Only objects whose transform stamp moved can have been moved, so the rest are passed by
+// without working out their poses.
 void PhysicsWorld::Impl::beforeStep() {
   for (auto& bp : bodies) {
     BodyRecord& b = *bp;
     if (!b.inWorld) continue;
-    Pose p = poseOf(b.component->gameObject());
+    const GameObject& o = b.component->gameObject();
+    const bool mayHaveMoved = o.transformStamp() != b.seenStamp;
+    b.seenStamp = o.transformStamp();
+    Pose p = mayHaveMoved ? poseOf(o) : Pose{b.syncedPosition, b.syncedRotation};
     if (p.position != b.syncedPosition || p.rotation != b.syncedRotation) {
       btTransform t = bodyTransform(b, p);
       if (b.kinematic) {
@@ -358,7 +372,10 @@ void PhysicsWorld::Impl::beforeStep() {
   for (auto& rp : colliders) {
     if (!rp || !rp->object) continue;
     ColliderRecord& rec = *rp;
-    Pose p = poseOf(rec.component->gameObject());
+    const GameObject& o = rec.component->gameObject();
+    if (o.transformStamp() == rec.seenStamp) continue;
+    rec.seenStamp = o.transformStamp();
+    Pose p = poseOf(o);
     if (p.position == rec.syncedPosition && p.rotation == rec.syncedRotation) continue;
     rec.object->setWorldTransform(transformOf(p.position + p.rotation * rec.offset, p.rotation));
     dynamics.updateSingleAabb(rec.object.get());
@@ -382,9 +399,12 @@ void PhysicsWorld::Impl::afterStep() {
   for (auto& bp : bodies) {
     BodyRecord& b = *bp;
     if (!b.inWorld || b.kinematic) continue;
-    Pose p = poseOf(b.component->gameObject());
+    const GameObject& o = b.component->gameObject();
+    if (o.transformStamp() == b.seenStamp) continue;  // asleep: not moved
+    Pose p = poseOf(o);
     b.syncedPosition = p.position;
     b.syncedRotation = p.rotation;
+    b.seenStamp = o.transformStamp();
   }
   noteContacts();
 }

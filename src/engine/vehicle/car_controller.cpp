@@ -20,10 +20,10 @@ constexpr float kStandstill = 0.3f;
 // settles at it instead of overshooting.
 constexpr float kSpeedTaper = 1.0f;
 constexpr int kWheels = 4;  // front left, front right, rear left, rear right
-// Tyres sliding less than this (see CarController::tyreSlide) are quiet; the squeal is full
-// this much above it.
-constexpr float kQuietSlide = 0.05f;
-constexpr float kFullSquealSlide = 0.4f;
+// Tyres sliding slower than this, in metres per second, are quiet (a car cornering briskly on
+// grip drifts a little); the squeal is full from the second.
+constexpr float kQuietSlide = 1.2f;
+constexpr float kFullSquealSlide = 3.5f;
 
 bool isFront(int wheel) {
   return wheel < 2;
@@ -37,23 +37,14 @@ class WheelRaycaster : public btVehicleRaycaster {
 
   void* castRay(const btVector3& from, const btVector3& to,
                 btVehicleRaycasterResult& result) override {
-    struct Ray : btCollisionWorld::ClosestRayResultCallback {
-      Ray(const btVector3& a, const btVector3& b, const btCollisionObject& c)
-          : ClosestRayResultCallback(a, b), chassis(c) {}
-      bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return proxy->m_clientObject != &chassis && ClosestRayResultCallback::needsCollision(proxy);
-      }
-      const btCollisionObject& chassis;
-    } ray(from, to, chassis_);
-    ray.m_collisionFilterGroup = kGroupQuery;
-    ray.m_collisionFilterMask = queryMaskOf(PhysicsWorld::kAllSolid);
-    world_.rayTest(from, to, ray);
-    if (!ray.hasHit()) return nullptr;
-    const btRigidBody* body = btRigidBody::upcast(ray.m_collisionObject);
+    RayHit hit;
+    if (!closestRayHit(world_, from, to, queryMaskOf(PhysicsWorld::kAllSolid), &chassis_, hit))
+      return nullptr;
+    const btRigidBody* body = btRigidBody::upcast(hit.object);
     if (!body || !body->hasContactResponse()) return nullptr;
-    result.m_hitPointInWorld = ray.m_hitPointWorld;
-    result.m_hitNormalInWorld = ray.m_hitNormalWorld.normalized();
-    result.m_distFraction = ray.m_closestHitFraction;
+    result.m_hitPointInWorld = from.lerp(to, hit.fraction);
+    result.m_hitNormalInWorld = hit.normal;
+    result.m_distFraction = hit.fraction;
     return const_cast<btRigidBody*>(body);
   }
 
@@ -277,16 +268,23 @@ void CarController::fixedUpdate() {
   for (int i = 0; i < 2; ++i) car.setSteeringValue(steerAngle_ * kDegToRad, i);
 }
 
-// Bullet scales down the friction of a wheel whose tyre asks for more grip than it has, and
-// notes by how much (1 while it grips); the worst wheel on the ground says how hard the car
-// slides.
+// How fast the tyres slide across the road, m/s: the worst wheel on the ground, sideways
+// (its contact patch moving along its axle) or, for a wheel the handbrake holds, along the road.
 float CarController::slideOfWheels() const {
-  float grip = 1;
+  const btRigidBody& body = *vehicle_->body;
+  float worst = 0;
   for (int i = 0; i < kWheels; ++i) {
     const btWheelInfo& w = vehicle_->vehicle->getWheelInfo(i);
-    if (w.m_raycastInfo.m_isInContact) grip = std::min(grip, w.m_skidInfo);
+    if (!w.m_raycastInfo.m_isInContact) continue;
+    const btVector3 v = body.getVelocityInLocalPoint(w.m_raycastInfo.m_contactPointWS -
+                                                     body.getCenterOfMassPosition());
+    // The wheel's own axle, turned with the steering (the car's x axis in the wheel's pose).
+    const btVector3 axle = w.m_worldTransform.getBasis().getColumn(0);
+    float slide = std::fabs(v.dot(axle));
+    if (command_.handbrake && !isFront(i)) slide = std::max(slide, v.length());
+    worst = std::max(worst, slide);
   }
-  return clamp01(1 - grip);
+  return worst;
 }
 
 void CarController::update() {

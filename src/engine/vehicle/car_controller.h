@@ -90,7 +90,8 @@ class CarController : public Component {
   // The share of the engine's (or the reverse gear's) full force it gave in the last physics
   // step, 0..1: what the engine note hears as the throttle.
   float engineLoad() const { return engineLoad_; }
-  // How hard the tyres slide, 0 (gripping) .. 1, as of the last physics step: the squeal.
+  // How fast the tyres slide across the road, metres per second, as of the last frame's physics
+  // (the worst wheel: sideways, or along the road where the handbrake holds it): the squeal.
   float tyreSlide() const { return tyreSlide_; }
 
   static void reflect(ClassBuilder<CarController>& c);
@@ -115,7 +116,7 @@ class CarController : public Component {
   DriveCommand command_;
   float steerAngle_ = 0;  // degrees
   float engineLoad_ = 0;  // 0..1
-  float tyreSlide_ = 0;   // 0..1
+  float tyreSlide_ = 0;   // m/s
   bool warnedNoBody_ = false;
   bool warnedNoControls_ = false;
   Quat wheelRest_[4];  // each wheel model's rotation relative to the car at start

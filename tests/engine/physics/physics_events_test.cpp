@@ -212,6 +212,33 @@ TEST_F(Physics, AKinematicBodyMovedByItsObjectPushesADynamicOneAside) {
   EXPECT_THAT(take(), ElementsAre("Paddle collision Box collider Box"));
 }
 
+TEST_F(Physics, ABodyThatStartsAsleepLiesWhereItWasPutUntilSomethingRunsIntoIt) {
+  load(R"(
+    {"name": "Ground", "position": [0, -0.5, 0], "components": [{"type": "Collider", "size": [40, 1, 40]}]},
+    {"name": "Paddle", "position": [-3, 0.5, 0], "components": [
+      {"type": "Rigidbody", "isKinematic": true}, {"type": "Collider", "size": [0.2, 1, 2]}]},
+    {"name": "Shelf", "position": [0, 2, 0], "components": [
+      {"type": "Rigidbody", "mass": 5, "startAsleep": true}, {"type": "Collider", "size": [0.5, 0.5, 0.5]},
+      {"type": "Recorder"}]},
+    {"name": "Box", "position": [0, 0.25, 5], "components": [
+      {"type": "Rigidbody", "mass": 5, "startAsleep": true}, {"type": "Collider", "size": [0.5, 0.5, 0.5]},
+      {"type": "Recorder"}]})");
+  steps(100);
+  // Asleep: nothing settles or falls, so nothing touches either.
+  EXPECT_NEAR(t.object("Shelf").position().y, 2, 1e-5f);
+  EXPECT_NEAR(t.object("Box").position().y, 0.25f, 1e-5f);
+  EXPECT_THAT(take(), IsEmpty());
+  // The paddle sweeps through where the box hangs: woken, it is carried off and falls.
+  for (int i = 0; i < 80; ++i) {
+    t.object("Paddle").setPosition({-3 + 0.05f * static_cast<float>(i + 1), 1.9f, 0});
+    steps(1);
+  }
+  steps(100);
+  EXPECT_GT(t.object("Shelf").position().x, 0.5f);
+  EXPECT_NEAR(t.object("Shelf").position().y, 0.25f, 0.02f) << "on the ground";
+  EXPECT_NEAR(t.object("Box").position().y, 0.25f, 1e-5f) << "out of the way, still asleep";
+}
+
 TEST_F(Physics, ABodyOfSeveralCollidersHasOneContactPerPairHeardByTheColliderAndTheBody) {
   load(R"(
     {"name": "Ground", "position": [0, -0.5, 0], "components": [

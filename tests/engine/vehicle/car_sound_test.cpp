@@ -61,17 +61,25 @@ TEST_F(CarSound, BackingUpLoadsTheEngineToo) {
   EXPECT_GT(w.controller().engineLoad(), 0.9f);
 }
 
-TEST_F(CarSound, TheTyresSlideInAHandbrakeTurnButNotWhileCruising) {
+TEST_F(CarSound, TheTyresSlideInAHandbrakeTurnButHoldTheRoadInAFullLockTurn) {
+  // The squeal starts at 1.2 m/s of sliding and is full at 3.5 (car_controller.cpp).
   w.drive(1, 0, 0);
   w.seconds(3);
-  EXPECT_LT(w.controller().tyreSlide(), 0.05f);
-  w.drive(0, 1, 0, true);
+  EXPECT_LT(w.controller().tyreSlide(), 0.2f) << "straight on";
+  w.drive(1, 1, 0);
   float most = 0;
-  for (int i = 0; i < 40; ++i) {
+  for (int i = 0; i < 100; ++i) {
     w.steps(1);
     most = std::max(most, w.controller().tyreSlide());
   }
-  EXPECT_GT(most, 0.4f);
+  EXPECT_LT(most, 1.2f) << "full lock at speed, on grip";
+  w.drive(0, 1, 0, true);
+  most = 0;
+  for (int i = 0; i < 25; ++i) {
+    w.steps(1);
+    most = std::max(most, w.controller().tyreSlide());
+  }
+  EXPECT_GT(most, 3.5f) << "the handbrake holds the rear wheels";
 }
 
 TEST_F(CarSound, ACarWithoutControlsIsSilent) {
