@@ -4,12 +4,14 @@
 //
 // For each frame length (the scripts' own 0.05 s, and 60 fps) it prints, per level and over all
 // ten: the wall-clock cost of a frame (mean, p50, p99), the cost per physics step, and simulated
-// seconds per wall-clock second. At 60 fps the scripts' checks are left out, since a drive at
-// another frame length need not end exactly where the script expects; whether the level was
-// completed is shown. A last line gives the cost of a frame with the game frozen (time scale 0,
-// no physics step): the logic alone. Figures only; nothing is asserted.
+// seconds per wall-clock second, each level's from the quickest of its rounds. At 60 fps the
+// scripts' checks are left out, since a drive at another frame length need not end exactly where
+// the script expects; whether the level was completed is shown. A last line gives the cost of a
+// frame with the game frozen (time scale 0, no physics step): the logic alone. Figures only;
+// nothing is asserted.
 //
-// Usage: driving_bench [ROUNDS]   (each round drives all ten levels once per frame length)
+// Usage: driving_bench [ROUNDS [LEVEL]]   (each level, or only LEVEL, is driven ROUNDS times per
+// frame length)
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -155,6 +157,7 @@ void report(const char* what, const Run& r, bool showCompleted, bool completed) 
 
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  const int only = argc > 2 ? std::atoi(argv[2]) : 0;
   std::array<std::string, kLevels> scripts;
   for (int i = 0; i < kLevels; ++i) scripts[static_cast<size_t>(i)] = scriptOf(i + 1);
   std::printf("driving_bench: the ten drive_levelNN.fcs drives, %d round(s), build %s\n", rounds,
@@ -171,15 +174,17 @@ int main(int argc, char** argv) {
     warmUp.drive(v.dt ? atFrameLength(scripts[0], v.dt) : scripts[0]);
     Run all;
     for (int level = 1; level <= kLevels; ++level) {
+      if (only && level != only) continue;
       const std::string& s = scripts[static_cast<size_t>(level - 1)];
       const std::string script = v.dt ? atFrameLength(s, v.dt) : s;
+      // The quickest round: on a shared machine the others measure what else was running.
       Run levelRuns;
       bool completed = true;
       for (int round = 0; round < rounds; ++round) {
         Game g;
         Run r = g.drive(script);
         completed = completed && r.completed;
-        levelRuns.add(r);
+        if (round == 0 || r.wallSeconds < levelRuns.wallSeconds) levelRuns = r;
       }
       char name[16];
       std::snprintf(name, sizeof name, "level %d", level);
@@ -190,8 +195,16 @@ int main(int argc, char** argv) {
   }
   Run frozen;
   for (int level = 1; level <= kLevels; ++level) {
-    Game g;
-    frozen.add(g.frozen(level, 300 * rounds));
+    if (only && level != only) continue;
+    Run best;
+    for (int round = 0; round < rounds; ++round) {
+      Game g;
+      Run r = g.frozen(level, 300);
+      r.wallSeconds = 0;
+      for (double us : r.frameMicros) r.wallSeconds += us * 1e-6;
+      if (round == 0 || r.wallSeconds < best.wallSeconds) best = r;
+    }
+    frozen.add(best);
   }
   std::printf("frozen (time scale 0), 60 fps:\n");
   report("all ten", frozen, false, true);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/audio/audio.h"
 #include "engine/core/world.h"
@@ -29,17 +30,24 @@ bool isFront(int wheel) {
   return wheel < 2;
 }
 
-// Casts the wheels' rays past the car's own body and through triggers.
+// Casts the wheels' rays past the car's own body and through triggers. The rays of one physics
+// step share one broadphase query of the region the four of them span.
 class WheelRaycaster : public btVehicleRaycaster {
  public:
-  WheelRaycaster(const btCollisionWorld& world, const btCollisionObject& chassis)
-      : world_(world), chassis_(chassis) {}
+  WheelRaycaster(const PhysicsWorld& physics, const btCollisionWorld& world,
+                 const btCollisionObject& chassis)
+      : physics_(physics), world_(world), chassis_(chassis) {}
+  void setVehicle(const btRaycastVehicle* vehicle) { vehicle_ = vehicle; }
 
   void* castRay(const btVector3& from, const btVector3& to,
                 btVehicleRaycasterResult& result) override {
+    const int mask = queryMaskOf(PhysicsWorld::kAllSolid);
+    if (vehicle_ && regionStep_ != physics_.stepsTaken() + 1) findCandidates(mask);
     RayHit hit;
-    if (!closestRayHit(world_, from, to, queryMaskOf(PhysicsWorld::kAllSolid), &chassis_, hit))
-      return nullptr;
+    const bool found = vehicle_ && inRegion(from) && inRegion(to)
+                           ? closestRayHitAmong(candidates_, from, to, hit)
+                           : closestRayHit(world_, from, to, mask, &chassis_, hit);
+    if (!found) return nullptr;
     const btRigidBody* body = btRigidBody::upcast(hit.object);
     if (!body || !body->hasContactResponse()) return nullptr;
     result.m_hitPointInWorld = from.lerp(to, hit.fraction);
@@ -49,8 +57,38 @@ class WheelRaycaster : public btVehicleRaycaster {
   }
 
  private:
+  // The vehicle has placed every wheel for this step before it casts the first ray.
+  void findCandidates(int mask) {
+    regionStep_ = physics_.stepsTaken() + 1;
+    lo_.setValue(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
+    hi_ = -lo_;
+    for (int i = 0; i < vehicle_->getNumWheels(); ++i) {
+      const btWheelInfo& w = vehicle_->getWheelInfo(i);
+      const btVector3& top = w.m_raycastInfo.m_hardPointWS;
+      const btVector3 bottom = top + w.m_raycastInfo.m_wheelDirectionWS *
+                                         (w.getSuspensionRestLength() + w.m_wheelsRadius);
+      lo_.setMin(top);
+      lo_.setMin(bottom);
+      hi_.setMax(top);
+      hi_.setMax(bottom);
+    }
+    const btVector3 slack(0.01f, 0.01f, 0.01f);
+    lo_ -= slack;
+    hi_ += slack;
+    solidObjectsIn(world_, lo_, hi_, mask, &chassis_, candidates_);
+  }
+  bool inRegion(const btVector3& p) const {
+    return p.x() >= lo_.x() && p.y() >= lo_.y() && p.z() >= lo_.z() && p.x() <= hi_.x() &&
+           p.y() <= hi_.y() && p.z() <= hi_.z();
+  }
+
+  const PhysicsWorld& physics_;
   const btCollisionWorld& world_;
   const btCollisionObject& chassis_;
+  const btRaycastVehicle* vehicle_ = nullptr;
+  uint64_t regionStep_ = 0;  // 1 + the step the candidates were found for; 0 before any
+  btVector3 lo_, hi_;
+  std::vector<const btCollisionObject*> candidates_;
 };
 
 }  // namespace
@@ -182,7 +220,7 @@ bool CarController::ensureVehicle() {
     dropVehicle();
     return false;
   }
-  PhysicsWorld& physics = PhysicsWorld::of(world());
+  PhysicsWorld& physics = vehicle_ ? *vehicle_->physics : PhysicsWorld::of(world());
   physics.flushPending();
   btRigidBody* body = bulletBodyOf(*rb);
   if (vehicle_ && (vehicle_->body != body || !actionAttached(physics, vehicle_->vehicle.get())))
@@ -192,7 +230,7 @@ bool CarController::ensureVehicle() {
     auto v = std::make_unique<Vehicle>();
     v->physics = &physics;
     v->body = body;
-    v->raycaster = std::make_unique<WheelRaycaster>(physics.impl().dynamics, *body);
+    v->raycaster = std::make_unique<WheelRaycaster>(physics, physics.impl().dynamics, *body);
     btRaycastVehicle::btVehicleTuning tuning;
     tuning.m_suspensionStiffness = suspensionStiffness;
     tuning.m_suspensionCompression = compressionDamping;
@@ -209,6 +247,7 @@ bool CarController::ensureVehicle() {
                                             suspensionRestLength, wheelRadius, tuning, isFront(i));
       w.m_rollInfluence = rollInfluence;
     }
+    v->raycaster->setVehicle(v->vehicle.get());
     attachAction(physics, *rb, v->vehicle.get());
     vehicle_ = std::move(v);
   }
@@ -307,16 +346,23 @@ void CarController::lateUpdate() {
   GameObject* wheels[kWheels] = {wheelFrontLeft.get(), wheelFrontRight.get(), wheelRearLeft.get(),
                                  wheelRearRight.get()};
   const GameObject& car = gameObject();
-  const Vec3 origin = car.position();
-  const Quat turn = car.rotation();
   for (int i = 0; i < kWheels; ++i) {
     if (!wheels[i]) continue;
     const btWheelInfo& info = vehicle_->vehicle->getWheelInfo(i);
     Vec3 centre = mountPoint(i) - Vec3::up() * info.m_raycastInfo.m_suspensionLength;
     float spin = std::fmod(info.m_rotation, 2 * 3.14159265f) * kRadToDeg;
-    Quat pose = Quat::euler(spin, info.m_steering * kRadToDeg, 0);
-    wheels[i]->setPosition(origin + turn * centre);
-    wheels[i]->setRotation(turn * pose * wheelRest_[i]);
+    // Spun about the axle, then steered about the car's up axis.
+    Quat pose = Quat::angleAxis(info.m_steering * kRadToDeg, Vec3::up()) *
+                Quat::angleAxis(spin, Vec3::right());
+    if (wheels[i]->parent() == &car && car.localScale() == Vec3::one()) {
+      // A wheel model on the car itself (the usual case) is placed in the car's own axes.
+      wheels[i]->setLocalPosition(centre);
+      wheels[i]->setLocalRotation(pose * wheelRest_[i]);
+    } else {
+      const Quat turn = car.rotation();
+      wheels[i]->setPosition(car.position() + turn * centre);
+      wheels[i]->setRotation(turn * pose * wheelRest_[i]);
+    }
   }
 }
 

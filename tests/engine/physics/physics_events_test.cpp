@@ -129,6 +129,33 @@ TEST_F(Physics, ATriggerHearsEachEnteringColliderOnceWhileItStaysAndAgainAfterIt
                                            "Gate trigger Tail tag Untagged body Sled"));
 }
 
+TEST_F(Physics, ATriggerHearsWhatEntersItsVolumeNotWhatOnlyCrossesItsBoundingBox) {
+  // A diamond: a 2 m trigger turned 45 degrees, its corners 1.41 m out along x and z.
+  load(R"(
+    {"name": "Diamond", "position": [0, 1, 0], "rotation": [0, 45, 0], "components": [
+      {"type": "Collider", "size": [2, 2, 2], "isTrigger": true}, {"type": "Recorder"}]},
+    {"name": "Sled", "position": [-10, 1, 0], "components": [
+      {"type": "Rigidbody", "isKinematic": true}, {"type": "Collider", "size": [0.4, 0.4, 0.4]}]},
+    {"name": "Ball", "position": [-10, 1, 5], "components": [
+      {"type": "Rigidbody", "useGravity": false}, {"type": "Collider", "shape": "sphere", "radius": 0.2}]})");
+  steps(2);
+  // Into the corner of the box around the diamond, 0.2 m clear of its faces: nothing.
+  t.object("Sled").setPosition({1.05f, 1, 1.05f});
+  steps(2);
+  EXPECT_THAT(take(), IsEmpty());
+  // Across one face of it: entered.
+  t.object("Sled").setPosition({0.75f, 1, 0.75f});
+  steps(1);
+  EXPECT_THAT(take(), ElementsAre("Diamond trigger Sled tag Untagged body Sled"));
+  // A sphere the same way.
+  t.object("Ball").setPosition({1.1f, 1, 1.1f});
+  steps(2);
+  EXPECT_THAT(take(), IsEmpty());
+  t.object("Ball").setPosition({0.8f, 1, 0.8f});
+  steps(1);
+  EXPECT_THAT(take(), ElementsAre("Diamond trigger Ball tag Untagged body Ball"));
+}
+
 TEST_F(Physics, NoStepRunsAndNothingIsReportedWhileTheTimeScaleIsZero) {
   load(kGateAndSled + std::string(R"(,
     {"name": "Ball", "position": [5, 4, 0], "components": [
