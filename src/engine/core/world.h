@@ -18,7 +18,9 @@
 //
 // Passes walk a snapshot of the components that existed when the pass began; components
 // added during a pass wait for the next one, and destruction only happens at step 8/9, so the
-// snapshot stays valid. Everything runs on the calling thread.
+// snapshot stays valid. A per-frame pass leaves out the components of classes known not to
+// override its hook (see Component's hooks), and the start pass runs only in frames after a
+// component became active and enabled. Everything runs on the calling thread.
 #pragma once
 
 #include <cstdint>

@@ -434,7 +434,8 @@ btVector3 velocityAt(const BodyRecord* b, const btVector3& point) {
 
 // A pair is in contact while Bullet keeps contact points for it; it begins when it was not in
 // contact after the previous step. Testing for penetrating points instead would flicker on
-// resting contact, since the solver pushes bodies apart by a hair every other step.
+// resting contact, since the solver pushes bodies apart by a hair every other step. Pairs with a
+// trigger have no contact points (see TriggerlessDispatcher): noteTriggerOverlaps tests them.
 void PhysicsWorld::Impl::noteContacts() {
   touchingNow.clear();
   const int manifolds = dispatcher.getNumManifolds();
