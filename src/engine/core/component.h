@@ -7,6 +7,7 @@
 // silent (counted, shown by --verbose); for the others it is logged as an error.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -68,6 +69,8 @@ class Component : public Object {
   Component() = default;
 
   // Hooks, with the frame step that runs each (see World::runFrame). All default to nothing.
+  // The defaults of the three per-frame hooks also note that the class leaves the hook out, so
+  // the World stops calling it on any component of the class; an override must not call them.
 
   // Creation: when the object is first shown in the hierarchy (at once for an object built
   // shown; after a scene's objects are all built and bound). Runs once.
@@ -80,11 +83,11 @@ class Component : public Object {
   // before its first update. All starts of a frame run before any update, by execution order.
   virtual void start() {}
   // Physics pass: once per fixed step of scaled time, before the physics world steps.
-  virtual void fixedUpdate() {}
+  virtual void fixedUpdate();
   // Per-frame pass, by execution order.
-  virtual void update() {}
+  virtual void update();
   // Late pass: after every update and the delayed calls of the frame.
-  virtual void lateUpdate() {}
+  virtual void lateUpdate();
   // After the frame's physics steps: a collider entered this object's trigger volume.
   virtual void onTriggerEnter(const TriggerContact&) {}
   // After the frame's physics steps: contact with another collider began.
@@ -96,6 +99,7 @@ class Component : public Object {
   friend class World;
   friend class GameObject;
   void swallow(const char* what, const char* message);
+  enum : uint8_t { kFixedUpdateHook = 1, kUpdateHook = 2, kLateUpdateHook = 4 };
 
   GameObject* object_ = nullptr;
   World* world_ = nullptr;

@@ -9,12 +9,6 @@ GameObject::GameObject(World& world, std::string name) : world_(&world), name_(s
 
 GameObject::~GameObject() = default;
 
-bool GameObject::activeInHierarchy() const {
-  for (const GameObject* o = this; o; o = o->parent_)
-    if (!o->activeSelf_) return false;
-  return true;
-}
-
 void GameObject::setActive(bool active) {
   if (activeSelf_ == active) return;
   bool was = activeInHierarchy();
@@ -23,8 +17,8 @@ void GameObject::setActive(bool active) {
 }
 
 void GameObject::propagateActivation(bool wasActive) {
-  bool now = activeInHierarchy();
-  if (now == wasActive || destroying_) return;
+  const bool now = activeSelf_ && (!parent_ || parent_->activeInHierarchy_);
+  if (now == wasActive) return;
   // Collect the subtree first: hooks may reshape the hierarchy while they run.
   std::vector<GameObject*> subtree;
   std::vector<GameObject*> stack{this};
@@ -35,6 +29,8 @@ void GameObject::propagateActivation(bool wasActive) {
     subtree.push_back(o);
     for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
   }
+  for (GameObject* o : subtree) o->activeInHierarchy_ = now;
+  if (destroying_) return;
   std::vector<Ref<Component>> comps;
   for (GameObject* o : subtree)
     for (auto& c : o->components_) comps.emplace_back(c.get());
@@ -66,6 +62,7 @@ void GameObject::setParent(GameObject* parent, bool keepWorld) {
     parent_->children_.push_back(this);
   else
     roots.push_back(this);
+  transformChanged();
   if (keepWorld) {
     setPosition(wp);
     setRotation(wr);
@@ -91,29 +88,51 @@ std::string GameObject::path() const {
   return p;
 }
 
-Mat4 GameObject::localToWorld() const {
-  Mat4 m = Mat4::trs(localPosition_, localRotation_, localScale_);
-  return parent_ ? parent_->localToWorld() * m : m;
+void GameObject::transformChanged() {
+  if (worldStale_) return;
+  worldStale_ = true;
+  ++transformStamp_;
+  for (GameObject* c : children_) c->transformChanged();
 }
 
-Vec3 GameObject::position() const {
-  return parent_ ? parent_->localToWorld().transformPoint(localPosition_) : localPosition_;
+void GameObject::refreshWorld() const {
+  const Mat4 local = Mat4::trs(localPosition_, localRotation_, localScale_);
+  if (parent_) {
+    const Mat4& up = parent_->localToWorld();
+    localToWorld_ = up * local;
+    worldPosition_ = up.transformPoint(localPosition_);
+    worldRotation_ = (parent_->rotation() * localRotation_).normalized();
+  } else {
+    localToWorld_ = local;
+    worldPosition_ = localPosition_;
+    worldRotation_ = localRotation_;
+  }
+  worldStale_ = false;
+  inverseStale_ = true;
+}
+
+const Mat4& GameObject::worldToLocal() const {
+  if (worldStale_) refreshWorld();
+  if (inverseStale_) {
+    worldToLocal_ = localToWorld_.inverse();
+    inverseStale_ = false;
+  }
+  return worldToLocal_;
 }
 
 void GameObject::setPosition(Vec3 p) {
-  localPosition_ = parent_ ? parent_->localToWorld().inverse().transformPoint(p) : p;
-}
-
-Quat GameObject::rotation() const {
-  return parent_ ? (parent_->rotation() * localRotation_).normalized() : localRotation_;
+  localPosition_ = parent_ ? parent_->worldToLocal().transformPoint(p) : p;
+  transformChanged();
 }
 
 void GameObject::setRotation(Quat r) {
   localRotation_ = parent_ ? (parent_->rotation().conjugate() * r).normalized() : r.normalized();
+  transformChanged();
 }
 
 void GameObject::rotate(Vec3 eulerDegrees) {
   localRotation_ = (localRotation_ * Quat::euler(eulerDegrees)).normalized();
+  transformChanged();
 }
 
 Vec3 GameObject::lossyScale() const {

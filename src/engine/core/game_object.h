@@ -4,9 +4,12 @@
 //
 // Transform: local position, rotation and scale relative to the parent; world position and
 // rotation are derived (see docs/conventions.md for axes). Setting a world value sets the
-// local one that produces it under the current parent.
+// local one that produces it under the current parent. The world values are worked out when
+// first asked for and kept until a local transform at or above the object changes, so reading
+// them is cheap; transformStamp() tells a caller that keeps its own copy when to look again.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,7 +40,7 @@ class GameObject : public Object {
   // Own flag.
   bool activeSelf() const { return activeSelf_; }
   // Shown in the hierarchy: own flag set and every parent shown.
-  bool activeInHierarchy() const;
+  bool activeInHierarchy() const { return activeInHierarchy_; }
   // Showing runs creation calls (the first time) and onEnable of the components that become
   // active; hiding runs onDisable and stops their routines.
   void setActive(bool active);
@@ -55,13 +58,28 @@ class GameObject : public Object {
   Vec3 localPosition() const { return localPosition_; }
   Quat localRotation() const { return localRotation_; }
   Vec3 localScale() const { return localScale_; }
-  void setLocalPosition(Vec3 p) { localPosition_ = p; }
-  void setLocalRotation(Quat r) { localRotation_ = r.normalized(); }
-  void setLocalScale(Vec3 s) { localScale_ = s; }
+  void setLocalPosition(Vec3 p) {
+    localPosition_ = p;
+    transformChanged();
+  }
+  void setLocalRotation(Quat r) {
+    localRotation_ = r.normalized();
+    transformChanged();
+  }
+  void setLocalScale(Vec3 s) {
+    localScale_ = s;
+    transformChanged();
+  }
 
-  Vec3 position() const;
+  Vec3 position() const {
+    if (worldStale_) refreshWorld();
+    return worldPosition_;
+  }
   void setPosition(Vec3 worldPosition);
-  Quat rotation() const;
+  Quat rotation() const {
+    if (worldStale_) refreshWorld();
+    return worldRotation_;
+  }
   void setRotation(Quat worldRotation);
   // Rotates about the object's own axes by Euler degrees (Z, then X, then Y).
   void rotate(Vec3 eulerDegrees);
@@ -70,7 +88,16 @@ class GameObject : public Object {
   Vec3 right() const { return rotation() * Vec3::right(); }
   // Scale of the object in the world (product of the local scales up the hierarchy).
   Vec3 lossyScale() const;
-  Mat4 localToWorld() const;
+  const Mat4& localToWorld() const {
+    if (worldStale_) refreshWorld();
+    return localToWorld_;
+  }
+  // The inverse of localToWorld(), kept the same way.
+  const Mat4& worldToLocal() const;
+  // Changes whenever the world transform may have changed (this object's local transform or
+  // one above it was set, or it moved to another parent): a copy of the world pose taken
+  // together with the stamp is current for as long as the stamp stays the same.
+  uint64_t transformStamp() const { return transformStamp_; }
 
   // The first component of class T (or derived from it), or nullptr.
   template <typename T>
@@ -100,11 +127,17 @@ class GameObject : public Object {
   const ClassInfo& classInfoFor(std::type_index type) const;
   [[noreturn]] void throwMissing(std::type_index type) const;
   void propagateActivation(bool wasActive);
+  // Marks the world transforms of this object and everything under it out of date. An object
+  // marked so has everything under it marked too (a world transform is only worked out after
+  // its parent's), so the walk stops at the first one already marked.
+  void transformChanged();
+  void refreshWorld() const;
 
   World* world_;
   std::string name_;
   std::string tag_ = "Untagged";
   bool activeSelf_ = true;
+  bool activeInHierarchy_ = true;  // activeSelf_ here and on every parent
   bool destroying_ = false;
   bool persistent_ = false;
   GameObject* parent_ = nullptr;
@@ -113,6 +146,14 @@ class GameObject : public Object {
   Vec3 localPosition_;
   Quat localRotation_;
   Vec3 localScale_ = Vec3::one();
+  // The world transform, derived from the local ones; valid while !worldStale_.
+  mutable bool worldStale_ = true;
+  mutable Mat4 localToWorld_;
+  mutable bool inverseStale_ = true;
+  mutable Mat4 worldToLocal_;
+  mutable Vec3 worldPosition_;
+  mutable Quat worldRotation_;
+  uint64_t transformStamp_ = 0;
 };
 
 }  // namespace engine

@@ -245,6 +245,9 @@ class ClassInfo {
   std::type_index type = typeid(void);
   int executionOrder = 0;  // lower runs earlier in every per-frame pass; ties by creation
   bool guarded = false;    // failures in hooks and operations are swallowed (counted) silently
+  // The per-frame hooks the class turns out to leave out, learnt by the World the first time it
+  // calls one (see Component's hooks); the World calls them no more.
+  mutable uint8_t unusedHooks = 0;
   std::function<std::unique_ptr<Component>()> create;
   // True for a component of this class or of a class derived from it.
   std::function<bool(const Component&)> isInstance;

@@ -63,6 +63,7 @@ GameObject& World::createObject(std::string name, GameObject* parent) {
   objects_.emplace(&obj, std::move(owned));
   if (parent) {
     obj.parent_ = parent;
+    obj.activeInHierarchy_ = parent->activeInHierarchy_;
     parent->children_.push_back(&obj);
   } else {
     roots_.push_back(&obj);
@@ -171,6 +172,7 @@ void World::activated(Component& c) {
   // awake may have hidden the object or disabled the component.
   if (c.enabled_ && !c.enabledCalled_ && !c.destroying_ && c.object_->activeInHierarchy()) {
     c.enabledCalled_ = true;
+    if (!c.started_) mayStart_ = true;
     callHook(c, "onEnable", [&] { c.onEnable(); });
   }
 }
@@ -189,11 +191,28 @@ void World::sortComponents() {
     return oa != ob ? oa < ob : a->sequence_ < b->sequence_;
   });
   unsorted_ = false;
+  hookListsStale_ = true;
 }
 
 void World::takeSnapshot() {
   sortComponents();
   snapshot_.assign(components_.begin(), components_.end());
+}
+
+void World::takeSnapshot(uint8_t hook) {
+  static constexpr uint8_t kHooks[3] = {Component::kFixedUpdateHook, Component::kUpdateHook,
+                                        Component::kLateUpdateHook};
+  sortComponents();
+  if (hookListsStale_) {
+    hookListsStale_ = false;
+    for (int i = 0; i < 3; ++i) {
+      hookLists_[i].clear();
+      for (Component* c : components_)
+        if (!(c->class_->unusedHooks & kHooks[i])) hookLists_[i].push_back(c);
+    }
+  }
+  for (int i = 0; i < 3; ++i)
+    if (kHooks[i] == hook) snapshot_.assign(hookLists_[i].begin(), hookLists_[i].end());
 }
 
 void World::beginBuild() {
@@ -239,28 +258,37 @@ void World::runFrame(float unscaledSeconds) {
   int steps = time_.advance(unscaledSeconds);
   forEachSystem([&](WorldSystem& s) { s.frameStarted(*this); });
 
-  // 2. Start pass.
-  takeSnapshot();
-  for (Component* c : snapshot_) {
-    if (c->started_ || !c->awoken_ || !c->isActiveAndEnabled()) continue;
-    c->started_ = true;
-    callHook(*c, "start", [c] { c->start(); });
+  // 2. Start pass, when a component has become active and enabled since the last one.
+  if (mayStart_) {
+    mayStart_ = false;
+    takeSnapshot();
+    for (Component* c : snapshot_) {
+      if (c->started_ || !c->awoken_ || !c->isActiveAndEnabled()) continue;
+      c->started_ = true;
+      callHook(*c, "start", [c] { c->start(); });
+    }
   }
+
+  // The per-frame passes call only the components whose class has the pass's hook; a
+  // component found to leave it out is dropped from that pass from the next one on.
+  auto pass = [this](uint8_t hook, const char* what, auto call) {
+    takeSnapshot(hook);
+    for (Component* c : snapshot_) {
+      if (!c->started_ || !c->isActiveAndEnabled()) continue;
+      callHook(*c, what, [c, &call] { call(*c); });
+      if (c->class_->unusedHooks & hook) hookListsStale_ = true;
+    }
+  };
 
   // 3. Physics.
   for (int i = 0; i < steps; ++i) {
-    takeSnapshot();
-    for (Component* c : snapshot_)
-      if (c->started_ && c->isActiveAndEnabled())
-        callHook(*c, "fixedUpdate", [c] { c->fixedUpdate(); });
+    pass(Component::kFixedUpdateHook, "fixedUpdate", [](Component& c) { c.fixedUpdate(); });
     forEachSystem([&](WorldSystem& s) { s.fixedStep(*this, GameTime::kFixedStep); });
   }
   forEachSystem([&](WorldSystem& s) { s.afterPhysics(*this); });
 
   // 4. Update pass.
-  takeSnapshot();
-  for (Component* c : snapshot_)
-    if (c->started_ && c->isActiveAndEnabled()) callHook(*c, "update", [c] { c->update(); });
+  pass(Component::kUpdateHook, "update", [](Component& c) { c.update(); });
 
   // 5. Delayed calls and routines.
   delayedCalls_.runDue(time_.clock(),
@@ -268,10 +296,7 @@ void World::runFrame(float unscaledSeconds) {
   runRoutinesDue();
 
   // 6. Late update pass.
-  takeSnapshot();
-  for (Component* c : snapshot_)
-    if (c->started_ && c->isActiveAndEnabled())
-      callHook(*c, "lateUpdate", [c] { c->lateUpdate(); });
+  pass(Component::kLateUpdateHook, "lateUpdate", [](Component& c) { c.lateUpdate(); });
   forEachSystem([&](WorldSystem& s) { s.lateFrame(*this); });
 
   // 7. Drawing.
@@ -342,6 +367,7 @@ void World::flushDestroyed() {
       } else if (auto* c = dynamic_cast<Component*>(obj)) {
         if (c->awoken_) callHook(*c, "onDestroy", [c] { c->onDestroy(); });
         std::erase(components_, c);
+        hookListsStale_ = true;
         auto& list = c->object_->components_;
         std::erase_if(list, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
       }
@@ -358,6 +384,7 @@ void World::destroyNow(GameObject& object) {
       callHook(*p, "onDestroy", [p] { p->onDestroy(); });
     }
   for (auto& c : object.components_) std::erase(components_, c.get());
+  hookListsStale_ = true;
   if (object.parent_)
     std::erase(object.parent_->children_, &object);
   else

@@ -18,7 +18,9 @@
 //
 // Passes walk a snapshot of the components that existed when the pass began; components
 // added during a pass wait for the next one, and destruction only happens at step 8/9, so the
-// snapshot stays valid. Everything runs on the calling thread.
+// snapshot stays valid. A per-frame pass leaves out the components of classes known not to
+// override its hook (see Component's hooks), and the start pass runs only in frames after a
+// component became active and enabled. Everything runs on the calling thread.
 #pragma once
 
 #include <cstdint>
@@ -190,7 +192,10 @@ class World {
   template <typename F>
   void callHook(Component& c, const char* what, F&& fn);
   void sortComponents();
+  // The snapshot of a pass: every component, or those whose class has the per-frame hook
+  // `hook` (a Component::k*Hook bit).
   void takeSnapshot();
+  void takeSnapshot(uint8_t hook);
   void flushDestroyed();
   void destroyNow(GameObject& object);
   void changeScene();
@@ -216,6 +221,11 @@ class World {
   std::vector<Component*> components_;  // sorted by (execution order, creation) when !unsorted_
   std::vector<Component*> snapshot_;
   bool unsorted_ = false;
+  // components_ without those whose class is known to leave out fixedUpdate, update,
+  // lateUpdate; rebuilt when components come or go or a class turns out to leave a hook out.
+  std::vector<Component*> hookLists_[3];
+  bool hookListsStale_ = true;
+  bool mayStart_ = false;  // a component became active and enabled since the last start pass
   uint64_t nextSequence_ = 1;
   std::vector<ObjectId> destroyQueue_;  // objects and components
   bool building_ = false;

@@ -5,6 +5,8 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <unordered_set>
 #include <vector>
@@ -67,6 +69,7 @@ struct ColliderRecord {
   Vec3 offset;                                // `center` scaled, object axes
   Vec3 syncedPosition;                        // the object's pose last given to Bullet
   Quat syncedRotation;
+  uint64_t seenStamp = ~uint64_t{0};  // the object's transform stamp when last compared
 };
 
 struct KinematicMotion : btMotionState {
@@ -89,8 +92,28 @@ struct BodyRecord {
   std::vector<btActionInterface*> actions;  // in the world while the body is
   Vec3 syncedPosition;
   Quat syncedRotation;
+  uint64_t seenStamp = ~uint64_t{0};  // the object's transform stamp when last compared
   btVector3 velocityBefore{0, 0, 0};  // at the start of the current step
   btVector3 spinBefore{0, 0, 0};
+};
+
+// Pairs of collider slots, as the keys of the touching sets.
+inline uint64_t pairKey(int a, int b) {
+  auto lo = static_cast<uint32_t>(std::min(a, b)), hi = static_cast<uint32_t>(std::max(a, b));
+  return (uint64_t{lo} << 32) | hi;
+}
+
+// A collider inside a trigger counts as still inside until it is this far out (metres), like
+// Bullet's own contacts, so one resting on the boundary does not enter over and over.
+constexpr btScalar kTriggerReleaseGap = 0.02f;
+
+// Bullet's dispatcher, except that pairs with a trigger get no narrowphase and no contact
+// manifold: PhysicsWorld tests their overlap itself after each step (noteTriggerOverlaps),
+// which costs a fraction of the contact points Bullet would keep for them.
+class TriggerlessDispatcher : public btCollisionDispatcher {
+ public:
+  using btCollisionDispatcher::btCollisionDispatcher;
+  bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
 };
 
 struct PhysicsWorld::Impl {
@@ -99,7 +122,7 @@ struct PhysicsWorld::Impl {
 
   World* world = nullptr;
   btDefaultCollisionConfiguration configuration;
-  btCollisionDispatcher dispatcher{&configuration};
+  TriggerlessDispatcher dispatcher{&configuration};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &configuration};
@@ -131,6 +154,7 @@ struct PhysicsWorld::Impl {
   void beforeStep();
   void afterStep();
   void noteContacts();
+  void noteTriggerOverlaps();  // the trigger entries of the step (trigger_overlaps.cpp)
   ColliderRecord* colliderOf(const btCollisionObject* object, int childIndex) const;
   BodyRecord* bodyOf(const Rigidbody& rb) const;
 };
@@ -145,5 +169,32 @@ void detachAction(PhysicsWorld& physics, btActionInterface* action);
 bool actionAttached(PhysicsWorld& physics, const btActionInterface* action);
 // The collider a Bullet object and compound child index stand for (for ray results).
 Collider* colliderOf(PhysicsWorld& physics, const btCollisionObject* object, int childIndex);
+
+// The first solid thing on a segment, as closestRayHit finds it.
+struct RayHit {
+  const btCollisionObject* object = nullptr;
+  int child = -1;             // the compound child hit; -1 for an object of one shape
+  btScalar fraction = 1;      // how far along the segment, 0..1
+  btVector3 normal{0, 0, 0};  // world, unit, out of what was hit
+  btVector3 point{0, 0, 0};   // world: where the segment (or the sphere) met it
+};
+// The closest hit on the segment `from`..`to` (world) among the objects whose broadphase group
+// is in `mask` and whose mask lets kGroupQuery in, leaving `ignore` out. Boxes, alone or in a
+// compound, are met exactly; other shapes take Bullet's own ray test. This is what rays cost
+// most in a step (four per car), so it is kept lean.
+bool closestRayHit(const btCollisionWorld& world, const btVector3& from, const btVector3& to,
+                   int mask, const btCollisionObject* ignore, RayHit& hit);
+// The closest hit of a sphere of `radius` swept along the segment, likewise; `fraction` is how
+// far its centre gets before it touches.
+bool closestSphereHit(const btCollisionWorld& world, const btVector3& from, const btVector3& to,
+                      btScalar radius, int mask, RayHit& hit);
+// For several rays in one region, one broadphase query: the objects whose boxes meet the box
+// lo..hi (world) and that such a ray may hit, then the closest hit of each ray among them,
+// which is what closestRayHit would find for a ray inside the region.
+void solidObjectsIn(const btCollisionWorld& world, const btVector3& lo, const btVector3& hi,
+                    int mask, const btCollisionObject* ignore,
+                    std::vector<const btCollisionObject*>& out);
+bool closestRayHitAmong(const std::vector<const btCollisionObject*>& candidates,
+                        const btVector3& from, const btVector3& to, RayHit& hit);
 
 }  // namespace engine

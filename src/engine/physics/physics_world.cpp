@@ -29,11 +29,6 @@ btTransform bodyTransform(const BodyRecord& b, const Pose& p) {
   return transformOf(p.position + p.rotation * b.component->centerOfMass, p.rotation);
 }
 
-uint64_t pairKey(int a, int b) {
-  auto lo = static_cast<uint32_t>(std::min(a, b)), hi = static_cast<uint32_t>(std::max(a, b));
-  return (uint64_t{lo} << 32) | hi;
-}
-
 void logProblem(const Component& c, const std::string& what) {
   c.world().log().error(c.className() + " on '" + c.gameObject().path() + "': " + what);
 }
@@ -183,8 +178,10 @@ void PhysicsWorld::Impl::place(ColliderRecord& rec, BodyRecord* owner) {
     rec.object->setWorldTransform(t);
     rec.object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
                                   btCollisionObject::CF_NO_CONTACT_RESPONSE);
-    // Always awake, so a body that falls asleep next to it is still seen entering.
-    rec.object->forceActivationState(DISABLE_DEACTIVATION);
+    // Asleep like static scenery, so its box is not worked out anew every step: only a moving
+    // body can enter it, and a moving body is awake. Appearing or moving, it wakes the bodies
+    // around it (wakeAround), so one asleep inside it is seen entering.
+    rec.object->forceActivationState(ISLAND_SLEEPING);
     rec.object->setUserIndex(static_cast<int>(OwnerKind::Collider));
     rec.object->setUserPointer(&rec);
     dynamics.addCollisionObject(rec.object.get(), kGroupTrigger, collisionMaskOf(kGroupTrigger));
@@ -291,8 +288,17 @@ void PhysicsWorld::Impl::rebuild(BodyRecord& b) {
   if (!rb.useGravity) b.body->setGravity(btVector3(0, 0, 0));
   CollisionGroup group = b.kinematic ? kGroupKinematic : kGroupDynamic;
   dynamics.addRigidBody(b.body.get(), group, collisionMaskOf(group));
-  b.body->forceActivationState(b.kinematic || rb.neverSleep ? DISABLE_DEACTIVATION : ACTIVE_TAG);
-  b.body->activate(true);
+  if (b.kinematic || rb.neverSleep) {
+    b.body->forceActivationState(DISABLE_DEACTIVATION);
+    b.body->activate(true);
+  } else if (rb.startAsleep) {
+    b.body->setLinearVelocity(btVector3(0, 0, 0));
+    b.body->setAngularVelocity(btVector3(0, 0, 0));
+    b.body->forceActivationState(ISLAND_SLEEPING);
+  } else {
+    b.body->forceActivationState(ACTIVE_TAG);
+    b.body->activate(true);
+  }
   wakeAround(*b.body);
   for (btActionInterface* a : b.actions) dynamics.addAction(a);
   b.inWorld = true;
@@ -331,11 +337,16 @@ void PhysicsWorld::Impl::forgetPairsOf(int slot) {
 
 // --- Stepping ---
 
+// Only objects whose transform stamp moved can have been moved, so the rest are passed by
+// without working out their poses.
 void PhysicsWorld::Impl::beforeStep() {
   for (auto& bp : bodies) {
     BodyRecord& b = *bp;
     if (!b.inWorld) continue;
-    Pose p = poseOf(b.component->gameObject());
+    const GameObject& o = b.component->gameObject();
+    const bool mayHaveMoved = o.transformStamp() != b.seenStamp;
+    b.seenStamp = o.transformStamp();
+    Pose p = mayHaveMoved ? poseOf(o) : Pose{b.syncedPosition, b.syncedRotation};
     if (p.position != b.syncedPosition || p.rotation != b.syncedRotation) {
       btTransform t = bodyTransform(b, p);
       if (b.kinematic) {
@@ -358,7 +369,10 @@ void PhysicsWorld::Impl::beforeStep() {
   for (auto& rp : colliders) {
     if (!rp || !rp->object) continue;
     ColliderRecord& rec = *rp;
-    Pose p = poseOf(rec.component->gameObject());
+    const GameObject& o = rec.component->gameObject();
+    if (o.transformStamp() == rec.seenStamp) continue;
+    rec.seenStamp = o.transformStamp();
+    Pose p = poseOf(o);
     if (p.position == rec.syncedPosition && p.rotation == rec.syncedRotation) continue;
     rec.object->setWorldTransform(transformOf(p.position + p.rotation * rec.offset, p.rotation));
     dynamics.updateSingleAabb(rec.object.get());
@@ -382,9 +396,12 @@ void PhysicsWorld::Impl::afterStep() {
   for (auto& bp : bodies) {
     BodyRecord& b = *bp;
     if (!b.inWorld || b.kinematic) continue;
-    Pose p = poseOf(b.component->gameObject());
+    const GameObject& o = b.component->gameObject();
+    if (o.transformStamp() == b.seenStamp) continue;  // asleep: not moved
+    Pose p = poseOf(o);
     b.syncedPosition = p.position;
     b.syncedRotation = p.rotation;
+    b.seenStamp = o.transformStamp();
   }
   noteContacts();
 }
@@ -417,7 +434,8 @@ btVector3 velocityAt(const BodyRecord* b, const btVector3& point) {
 
 // A pair is in contact while Bullet keeps contact points for it; it begins when it was not in
 // contact after the previous step. Testing for penetrating points instead would flicker on
-// resting contact, since the solver pushes bodies apart by a hair every other step.
+// resting contact, since the solver pushes bodies apart by a hair every other step. Pairs with a
+// trigger have no contact points (see TriggerlessDispatcher): noteTriggerOverlaps tests them.
 void PhysicsWorld::Impl::noteContacts() {
   touchingNow.clear();
   const int manifolds = dispatcher.getNumManifolds();
@@ -431,18 +449,13 @@ void PhysicsWorld::Impl::noteContacts() {
       if (!a || !b || a == b || (a->body && a->body == b->body)) continue;
       uint64_t key = pairKey(a->slot, b->slot);
       if (!touchingNow.insert(key).second || touching.count(key)) continue;
-      const bool aTrigger = a->component->isTrigger, bTrigger = b->component->isTrigger;
-      if (aTrigger || bTrigger) {
-        if (bTrigger) std::swap(a, b);
-        entries.push_back({true, a->handle, b->handle, 0});
-        continue;
-      }
       btVector3 rel = velocityAt(a->child >= 0 ? a->body : nullptr, pt.getPositionWorldOnA()) -
                       velocityAt(b->child >= 0 ? b->body : nullptr, pt.getPositionWorldOnB());
       float impact = std::fabs(rel.dot(pt.m_normalWorldOnB));
       entries.push_back({false, a->handle, b->handle, impact});
     }
   }
+  noteTriggerOverlaps();
   touching.swap(touchingNow);
 }
 
@@ -586,41 +599,17 @@ void PhysicsWorld::remove(Collider& c) {
 
 // --- Queries ---
 
-namespace {
-
-struct ClosestRay : btCollisionWorld::ClosestRayResultCallback {
-  using ClosestRayResultCallback::ClosestRayResultCallback;
-  int child = -1;
-  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
-    child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-    return ClosestRayResultCallback::addSingleResult(r, normalInWorld);
-  }
-};
-
-struct ClosestSweep : btCollisionWorld::ClosestConvexResultCallback {
-  using ClosestConvexResultCallback::ClosestConvexResultCallback;
-  int child = -1;
-  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
-    child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-    return ClosestConvexResultCallback::addSingleResult(r, normalInWorld);
-  }
-};
-
-}  // namespace
-
 std::optional<PhysicsWorld::Hit> PhysicsWorld::raycast(Vec3 from, Vec3 to, uint32_t layers) const {
   impl_->flush();
-  if (from == to) return std::nullopt;
-  ClosestRay ray(toBullet(from), toBullet(to));
-  ray.m_collisionFilterGroup = kGroupQuery;
-  ray.m_collisionFilterMask = queryMaskOf(layers);
-  impl_->dynamics.rayTest(toBullet(from), toBullet(to), ray);
-  if (!ray.hasHit()) return std::nullopt;
-  ColliderRecord* rec = impl_->colliderOf(ray.m_collisionObject, ray.child);
+  RayHit hit;
+  if (!closestRayHit(impl_->dynamics, toBullet(from), toBullet(to), queryMaskOf(layers), nullptr,
+                     hit))
+    return std::nullopt;
+  ColliderRecord* rec = impl_->colliderOf(hit.object, hit.child);
   Hit h;
-  h.point = fromBullet(ray.m_hitPointWorld);
-  h.normal = normalized(fromBullet(ray.m_hitNormalWorld));
-  h.distance = ray.m_closestHitFraction * distance(from, to);
+  h.point = fromBullet(hit.point);
+  h.normal = fromBullet(hit.normal);
+  h.distance = hit.fraction * distance(from, to);
   h.collider = rec ? rec->component : nullptr;
   return h;
 }
@@ -628,21 +617,15 @@ std::optional<PhysicsWorld::Hit> PhysicsWorld::raycast(Vec3 from, Vec3 to, uint3
 std::optional<PhysicsWorld::Hit> PhysicsWorld::sphereCast(Vec3 from, Vec3 to, float radius,
                                                           uint32_t layers) const {
   impl_->flush();
-  if (from == to || !(radius > 0)) return std::nullopt;
-  btSphereShape sphere(radius);
-  ClosestSweep sweep(toBullet(from), toBullet(to));
-  sweep.m_collisionFilterGroup = kGroupQuery;
-  sweep.m_collisionFilterMask = queryMaskOf(layers);
-  btTransform a = btTransform::getIdentity(), b = btTransform::getIdentity();
-  a.setOrigin(toBullet(from));
-  b.setOrigin(toBullet(to));
-  impl_->dynamics.convexSweepTest(&sphere, a, b, sweep);
-  if (!sweep.hasHit()) return std::nullopt;
-  ColliderRecord* rec = impl_->colliderOf(sweep.m_hitCollisionObject, sweep.child);
+  RayHit hit;
+  if (!closestSphereHit(impl_->dynamics, toBullet(from), toBullet(to), radius, queryMaskOf(layers),
+                        hit))
+    return std::nullopt;
+  ColliderRecord* rec = impl_->colliderOf(hit.object, hit.child);
   Hit h;
-  h.point = fromBullet(sweep.m_hitPointWorld);
-  h.normal = normalized(fromBullet(sweep.m_hitNormalWorld));
-  h.distance = sweep.m_closestHitFraction * distance(from, to);
+  h.point = fromBullet(hit.point);
+  h.normal = fromBullet(hit.normal);
+  h.distance = hit.fraction * distance(from, to);
   h.collider = rec ? rec->component : nullptr;
   return h;
 }

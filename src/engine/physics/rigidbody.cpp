@@ -12,7 +12,8 @@ void Rigidbody::reflect(ClassBuilder<Rigidbody>& c) {
       .field("linearDamping", &Rigidbody::linearDamping)
       .field("angularDamping", &Rigidbody::angularDamping)
       .field("centerOfMass", &Rigidbody::centerOfMass)
-      .field("neverSleep", &Rigidbody::neverSleep);
+      .field("neverSleep", &Rigidbody::neverSleep)
+      .field("startAsleep", &Rigidbody::startAsleep);
 }
 
 void Rigidbody::onEnable() {

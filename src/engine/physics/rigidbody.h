@@ -30,6 +30,8 @@ class Rigidbody : public Component {
   float angularDamping = 0.05f;  // fraction of angular velocity lost per second, 0..1
   Vec3 centerOfMass{0, 0, 0};    // metres, in the object's own axes
   bool neverSleep = false;       // keep simulating while at rest (cars under control)
+  bool startAsleep = false;      // enter the world at rest, asleep, until something touches it
+                                 // (scenery placed resting, so it costs nothing to settle)
 
   // World-space velocities of the body, metres and radians per second; zero while the body is
   // not in the physics world. Setting one wakes the body.

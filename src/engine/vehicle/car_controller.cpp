@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "engine/audio/audio.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics_internal.h"
 #include "engine/vehicle/driving_controls.h"
@@ -19,42 +21,74 @@ constexpr float kStandstill = 0.3f;
 // settles at it instead of overshooting.
 constexpr float kSpeedTaper = 1.0f;
 constexpr int kWheels = 4;  // front left, front right, rear left, rear right
+// Tyres sliding slower than this, in metres per second, are quiet (a car cornering briskly on
+// grip drifts a little); the squeal is full from the second.
+constexpr float kQuietSlide = 1.2f;
+constexpr float kFullSquealSlide = 3.5f;
 
 bool isFront(int wheel) {
   return wheel < 2;
 }
 
-// Casts the wheels' rays past the car's own body and through triggers.
+// Casts the wheels' rays past the car's own body and through triggers. The rays of one physics
+// step share one broadphase query of the region the four of them span.
 class WheelRaycaster : public btVehicleRaycaster {
  public:
-  WheelRaycaster(const btCollisionWorld& world, const btCollisionObject& chassis)
-      : world_(world), chassis_(chassis) {}
+  WheelRaycaster(const PhysicsWorld& physics, const btCollisionWorld& world,
+                 const btCollisionObject& chassis)
+      : physics_(physics), world_(world), chassis_(chassis) {}
+  void setVehicle(const btRaycastVehicle* vehicle) { vehicle_ = vehicle; }
 
   void* castRay(const btVector3& from, const btVector3& to,
                 btVehicleRaycasterResult& result) override {
-    struct Ray : btCollisionWorld::ClosestRayResultCallback {
-      Ray(const btVector3& a, const btVector3& b, const btCollisionObject& c)
-          : ClosestRayResultCallback(a, b), chassis(c) {}
-      bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return proxy->m_clientObject != &chassis && ClosestRayResultCallback::needsCollision(proxy);
-      }
-      const btCollisionObject& chassis;
-    } ray(from, to, chassis_);
-    ray.m_collisionFilterGroup = kGroupQuery;
-    ray.m_collisionFilterMask = queryMaskOf(PhysicsWorld::kAllSolid);
-    world_.rayTest(from, to, ray);
-    if (!ray.hasHit()) return nullptr;
-    const btRigidBody* body = btRigidBody::upcast(ray.m_collisionObject);
+    const int mask = queryMaskOf(PhysicsWorld::kAllSolid);
+    if (vehicle_ && regionStep_ != physics_.stepsTaken() + 1) findCandidates(mask);
+    RayHit hit;
+    const bool found = vehicle_ && inRegion(from) && inRegion(to)
+                           ? closestRayHitAmong(candidates_, from, to, hit)
+                           : closestRayHit(world_, from, to, mask, &chassis_, hit);
+    if (!found) return nullptr;
+    const btRigidBody* body = btRigidBody::upcast(hit.object);
     if (!body || !body->hasContactResponse()) return nullptr;
-    result.m_hitPointInWorld = ray.m_hitPointWorld;
-    result.m_hitNormalInWorld = ray.m_hitNormalWorld.normalized();
-    result.m_distFraction = ray.m_closestHitFraction;
+    result.m_hitPointInWorld = from.lerp(to, hit.fraction);
+    result.m_hitNormalInWorld = hit.normal;
+    result.m_distFraction = hit.fraction;
     return const_cast<btRigidBody*>(body);
   }
 
  private:
+  // The vehicle has placed every wheel for this step before it casts the first ray.
+  void findCandidates(int mask) {
+    regionStep_ = physics_.stepsTaken() + 1;
+    lo_.setValue(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
+    hi_ = -lo_;
+    for (int i = 0; i < vehicle_->getNumWheels(); ++i) {
+      const btWheelInfo& w = vehicle_->getWheelInfo(i);
+      const btVector3& top = w.m_raycastInfo.m_hardPointWS;
+      const btVector3 bottom = top + w.m_raycastInfo.m_wheelDirectionWS *
+                                         (w.getSuspensionRestLength() + w.m_wheelsRadius);
+      lo_.setMin(top);
+      lo_.setMin(bottom);
+      hi_.setMax(top);
+      hi_.setMax(bottom);
+    }
+    const btVector3 slack(0.01f, 0.01f, 0.01f);
+    lo_ -= slack;
+    hi_ += slack;
+    solidObjectsIn(world_, lo_, hi_, mask, &chassis_, candidates_);
+  }
+  bool inRegion(const btVector3& p) const {
+    return p.x() >= lo_.x() && p.y() >= lo_.y() && p.z() >= lo_.z() && p.x() <= hi_.x() &&
+           p.y() <= hi_.y() && p.z() <= hi_.z();
+  }
+
+  const PhysicsWorld& physics_;
   const btCollisionWorld& world_;
   const btCollisionObject& chassis_;
+  const btRaycastVehicle* vehicle_ = nullptr;
+  uint64_t regionStep_ = 0;  // 1 + the step the candidates were found for; 0 before any
+  btVector3 lo_, hi_;
+  std::vector<const btCollisionObject*> candidates_;
 };
 
 }  // namespace
@@ -165,6 +199,8 @@ void CarController::onDisable() {
   dropVehicle();
   steerAngle_ = 0;
   command_ = {};
+  engineLoad_ = 0;
+  tyreSlide_ = 0;
 }
 
 void CarController::dropVehicle() {
@@ -184,7 +220,7 @@ bool CarController::ensureVehicle() {
     dropVehicle();
     return false;
   }
-  PhysicsWorld& physics = PhysicsWorld::of(world());
+  PhysicsWorld& physics = vehicle_ ? *vehicle_->physics : PhysicsWorld::of(world());
   physics.flushPending();
   btRigidBody* body = bulletBodyOf(*rb);
   if (vehicle_ && (vehicle_->body != body || !actionAttached(physics, vehicle_->vehicle.get())))
@@ -194,7 +230,7 @@ bool CarController::ensureVehicle() {
     auto v = std::make_unique<Vehicle>();
     v->physics = &physics;
     v->body = body;
-    v->raycaster = std::make_unique<WheelRaycaster>(physics.impl().dynamics, *body);
+    v->raycaster = std::make_unique<WheelRaycaster>(physics, physics.impl().dynamics, *body);
     btRaycastVehicle::btVehicleTuning tuning;
     tuning.m_suspensionStiffness = suspensionStiffness;
     tuning.m_suspensionCompression = compressionDamping;
@@ -211,6 +247,7 @@ bool CarController::ensureVehicle() {
                                             suspensionRestLength, wheelRadius, tuning, isFront(i));
       w.m_rollInfluence = rollInfluence;
     }
+    v->raycaster->setVehicle(v->vehicle.get());
     attachAction(physics, *rb, v->vehicle.get());
     vehicle_ = std::move(v);
   }
@@ -244,6 +281,8 @@ void CarController::fixedUpdate() {
   } else {
     brakes = coastForce;
   }
+  const float fullForce = engine > 0 ? engineForce : reverseForce;
+  engineLoad_ = fullForce > 0 ? clamp01(std::fabs(engine) / fullForce) : 0.0f;
 
   const int driven = (frontDriven_ ? 2 : 0) + (rearDriven_ ? 2 : 0);
   btRaycastVehicle& car = *vehicle_->vehicle;
@@ -268,21 +307,62 @@ void CarController::fixedUpdate() {
   for (int i = 0; i < 2; ++i) car.setSteeringValue(steerAngle_ * kDegToRad, i);
 }
 
+// How fast the tyres slide across the road, m/s: the worst wheel on the ground, sideways
+// (its contact patch moving along its axle) or, for a wheel the handbrake holds, along the road.
+float CarController::slideOfWheels() const {
+  const btRigidBody& body = *vehicle_->body;
+  float worst = 0;
+  for (int i = 0; i < kWheels; ++i) {
+    const btWheelInfo& w = vehicle_->vehicle->getWheelInfo(i);
+    if (!w.m_raycastInfo.m_isInContact) continue;
+    const btVector3 v = body.getVelocityInLocalPoint(w.m_raycastInfo.m_contactPointWS -
+                                                     body.getCenterOfMassPosition());
+    // The wheel's own axle, turned with the steering (the car's x axis in the wheel's pose).
+    const btVector3 axle = w.m_worldTransform.getBasis().getColumn(0);
+    float slide = std::fabs(v.dot(axle));
+    if (command_.handbrake && !isFront(i)) slide = std::max(slide, v.length());
+    worst = std::max(worst, slide);
+  }
+  return worst;
+}
+
+void CarController::update() {
+  if (!vehicle_ || !controls.id()) return;
+  tyreSlide_ = slideOfWheels();
+  // Frozen behind a panel, the car stands and its engine idles.
+  const bool frozen = !(world().time().timeScale() > 0);
+  const float squeal = clamp01((tyreSlide_ - kQuietSlide) / (kFullSquealSlide - kQuietSlide));
+  const Audio audio = Audio::of(world());
+  audio.engineNote(frozen ? 0.0f : speed(), frozen ? 0.0f : engineLoad_);
+  audio.squeal(frozen ? 0.0f : squeal);
+}
+
+void CarController::onCollisionEnter(const Collision& collision) {
+  if (controls.id()) Audio::of(world()).thump(collision.impactSpeed);
+}
+
 void CarController::lateUpdate() {
   if (!vehicle_) return;
   GameObject* wheels[kWheels] = {wheelFrontLeft.get(), wheelFrontRight.get(), wheelRearLeft.get(),
                                  wheelRearRight.get()};
   const GameObject& car = gameObject();
-  const Vec3 origin = car.position();
-  const Quat turn = car.rotation();
   for (int i = 0; i < kWheels; ++i) {
     if (!wheels[i]) continue;
     const btWheelInfo& info = vehicle_->vehicle->getWheelInfo(i);
     Vec3 centre = mountPoint(i) - Vec3::up() * info.m_raycastInfo.m_suspensionLength;
     float spin = std::fmod(info.m_rotation, 2 * 3.14159265f) * kRadToDeg;
-    Quat pose = Quat::euler(spin, info.m_steering * kRadToDeg, 0);
-    wheels[i]->setPosition(origin + turn * centre);
-    wheels[i]->setRotation(turn * pose * wheelRest_[i]);
+    // Spun about the axle, then steered about the car's up axis.
+    Quat pose = Quat::angleAxis(info.m_steering * kRadToDeg, Vec3::up()) *
+                Quat::angleAxis(spin, Vec3::right());
+    if (wheels[i]->parent() == &car && car.localScale() == Vec3::one()) {
+      // A wheel model on the car itself (the usual case) is placed in the car's own axes.
+      wheels[i]->setLocalPosition(centre);
+      wheels[i]->setLocalRotation(pose * wheelRest_[i]);
+    } else {
+      const Quat turn = car.rotation();
+      wheels[i]->setPosition(car.position() + turn * centre);
+      wheels[i]->setRotation(turn * pose * wheelRest_[i]);
+    }
   }
 }
 

@@ -15,6 +15,11 @@
 // Wheel models are optional child objects: each is placed at its physics wheel, turned with
 // the steering and spun with the road, keeping the rotation it had relative to the car when
 // the car started (so a cylinder model may be laid on its side).
+//
+// Sound: a car with controls (the player's) gives the world's audio its engine note and tyre
+// squeal every frame it is in the physics world (update, so they idle on while the game is
+// frozen), and a thump for every collision its body hears, as loud as the impact. A car that is
+// hidden or leaves the physics world stops calling, and its note fades out by itself.
 #pragma once
 
 #include <memory>
@@ -82,6 +87,12 @@ class CarController : public Component {
   int wheelsOnGround() const;
   // What the controls asked in the last physics step.
   const DriveCommand& lastCommand() const { return command_; }
+  // The share of the engine's (or the reverse gear's) full force it gave in the last physics
+  // step, 0..1: what the engine note hears as the throttle.
+  float engineLoad() const { return engineLoad_; }
+  // How fast the tyres slide across the road, metres per second, as of the last frame's physics
+  // (the worst wheel: sideways, or along the road where the handbrake holds it): the squeal.
+  float tyreSlide() const { return tyreSlide_; }
 
   static void reflect(ClassBuilder<CarController>& c);
 
@@ -89,7 +100,10 @@ class CarController : public Component {
   void start() override;
   void onDisable() override;
   void fixedUpdate() override;
+  void update() override;
   void lateUpdate() override;
+  void onCollisionEnter(const Collision& collision) override;
+  float slideOfWheels() const;
   bool ensureVehicle();
   void dropVehicle();
   Vec3 mountPoint(int wheel) const;  // the suspension's top, car axes
@@ -101,6 +115,8 @@ class CarController : public Component {
   bool frontDriven_ = false, rearDriven_ = true;
   DriveCommand command_;
   float steerAngle_ = 0;  // degrees
+  float engineLoad_ = 0;  // 0..1
+  float tyreSlide_ = 0;   // m/s
   bool warnedNoBody_ = false;
   bool warnedNoControls_ = false;
   Quat wheelRest_[4];  // each wheel model's rotation relative to the car at start

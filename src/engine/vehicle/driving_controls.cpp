@@ -128,6 +128,7 @@ void SteeringWheel::onDisable() {
 
 void SteeringWheel::update() {
   const std::vector<Pointer>& pointers = world().input().pointers;
+  if (pointers.empty() && pointer_ < 0 && angle_ == 0) return;  // untouched and centred
   UiBox box = layoutBox(gameObject(), canvasSizeOf(gameObject()));
   Vec2 centre{box.x + box.w * 0.5f, box.y + box.h * 0.5f};
   // Near the centre the direction jumps about; a finger there turns nothing.

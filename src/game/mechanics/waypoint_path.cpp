@@ -56,7 +56,7 @@ void BezierMover::reportOnce(const std::string& problem) {
   world().log().error("BezierMover on '" + gameObject().path() + "': " + problem);
 }
 
-const std::vector<Ref<GameObject>>* BezierMover::usableWaypoints() {
+const std::vector<GameObject*>* BezierMover::usableWaypoints() {
   GameObject* container = waypointscontainer.get();
   if (!container) {
     reportOnce("waypointscontainer is not set");
@@ -67,17 +67,20 @@ const std::vector<Ref<GameObject>>* BezierMover::usableWaypoints() {
     reportOnce("waypointscontainer '" + container->path() + "' has no AIWayPoints");
     return nullptr;
   }
+  resolved_.clear();
   for (size_t i = 0; i < path->waypoints.size(); ++i) {
-    if (!path->waypoints[i]) {
+    GameObject* waypoint = path->waypoints[i].get();
+    if (!waypoint) {
       reportOnce("waypoints[" + std::to_string(i) + "] of '" + container->path() + "' is not set");
       return nullptr;
     }
+    resolved_.push_back(waypoint);
   }
   // An empty list has no path: nothing to follow and nothing wrong with the wiring.
-  return path->waypoints.empty() ? nullptr : &path->waypoints;
+  return resolved_.empty() ? nullptr : &resolved_;
 }
 
-Vec3 BezierMover::Plot(const std::vector<Ref<GameObject>>& waypoints, float t) {
+Vec3 BezierMover::Plot(const std::vector<GameObject*>& waypoints, float t) {
   const long n = static_cast<long>(waypoints.size());
   const long i = static_cast<long>(std::floor(t));
   const float u = t - static_cast<float>(i);
@@ -91,14 +94,14 @@ Vec3 BezierMover::Plot(const std::vector<Ref<GameObject>>& waypoints, float t) {
   Vec3 p1 = P(i) + T(i) * tangentLengths;
   Vec3 p2 = P(i + 1) - T(i + 1) * tangentLengths;
   Vec3 p3 = P(i + 1);
-  engine::DebugLines& debug = engine::DebugLines::of(world());
-  debug.add(p0, p1, kStartHandle);
-  debug.add(p2, p3, kEndHandle);
+  if (!debug_) debug_ = &engine::DebugLines::of(world());
+  debug_->add(p0, p1, kStartHandle);
+  debug_->add(p2, p3, kEndHandle);
   return CubicBezier(p0, p1, p2, p3, u);
 }
 
 void BezierMover::Move(float /*progress*/) {
-  const std::vector<Ref<GameObject>>* waypoints = usableWaypoints();
+  const std::vector<GameObject*>* waypoints = usableWaypoints();
   if (!waypoints) return;
   GameObject& self = gameObject();
   const float d = speed * world().time().deltaTime();

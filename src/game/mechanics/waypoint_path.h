@@ -15,6 +15,10 @@
 #include "engine/core/game_object.h"
 #include "engine/core/reflection.h"
 
+namespace engine {
+class DebugLines;
+}
+
 namespace game {
 
 // The waypoints of one path, in travel order.
@@ -63,13 +67,17 @@ class BezierMover : public engine::Component {
   void update() override;
   // The followed waypoints, or nullptr when there is no path to follow (reported once when that
   // is a wiring mistake rather than an empty list).
-  const std::vector<engine::Ref<engine::GameObject>>* usableWaypoints();
+  const std::vector<engine::GameObject*>* usableWaypoints();
   void reportOnce(const std::string& problem);
   // The point of the path at parameter t >= 0.
-  engine::Vec3 Plot(const std::vector<engine::Ref<engine::GameObject>>& waypoints, float t);
+  engine::Vec3 Plot(const std::vector<engine::GameObject*>& waypoints, float t);
 
   float time = 0;
   bool reported_ = false;
+  engine::DebugLines* debug_ = nullptr;  // the world's, once looked up (it lives as long)
+  // The waypoints' objects, looked up once per frame: nothing is destroyed during a frame's
+  // updates, so they stay valid for the frame's Move.
+  std::vector<engine::GameObject*> resolved_;
 };
 
 }  // namespace game

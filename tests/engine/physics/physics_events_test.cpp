@@ -129,6 +129,33 @@ TEST_F(Physics, ATriggerHearsEachEnteringColliderOnceWhileItStaysAndAgainAfterIt
                                            "Gate trigger Tail tag Untagged body Sled"));
 }
 
+TEST_F(Physics, ATriggerHearsWhatEntersItsVolumeNotWhatOnlyCrossesItsBoundingBox) {
+  // A diamond: a 2 m trigger turned 45 degrees, its corners 1.41 m out along x and z.
+  load(R"(
+    {"name": "Diamond", "position": [0, 1, 0], "rotation": [0, 45, 0], "components": [
+      {"type": "Collider", "size": [2, 2, 2], "isTrigger": true}, {"type": "Recorder"}]},
+    {"name": "Sled", "position": [-10, 1, 0], "components": [
+      {"type": "Rigidbody", "isKinematic": true}, {"type": "Collider", "size": [0.4, 0.4, 0.4]}]},
+    {"name": "Ball", "position": [-10, 1, 5], "components": [
+      {"type": "Rigidbody", "useGravity": false}, {"type": "Collider", "shape": "sphere", "radius": 0.2}]})");
+  steps(2);
+  // Into the corner of the box around the diamond, 0.2 m clear of its faces: nothing.
+  t.object("Sled").setPosition({1.05f, 1, 1.05f});
+  steps(2);
+  EXPECT_THAT(take(), IsEmpty());
+  // Across one face of it: entered.
+  t.object("Sled").setPosition({0.75f, 1, 0.75f});
+  steps(1);
+  EXPECT_THAT(take(), ElementsAre("Diamond trigger Sled tag Untagged body Sled"));
+  // A sphere the same way.
+  t.object("Ball").setPosition({1.1f, 1, 1.1f});
+  steps(2);
+  EXPECT_THAT(take(), IsEmpty());
+  t.object("Ball").setPosition({0.8f, 1, 0.8f});
+  steps(1);
+  EXPECT_THAT(take(), ElementsAre("Diamond trigger Ball tag Untagged body Ball"));
+}
+
 TEST_F(Physics, NoStepRunsAndNothingIsReportedWhileTheTimeScaleIsZero) {
   load(kGateAndSled + std::string(R"(,
     {"name": "Ball", "position": [5, 4, 0], "components": [
@@ -210,6 +237,33 @@ TEST_F(Physics, AKinematicBodyMovedByItsObjectPushesADynamicOneAside) {
   }
   EXPECT_GT(t.object("Box").position().x, 1.5f);
   EXPECT_THAT(take(), ElementsAre("Paddle collision Box collider Box"));
+}
+
+TEST_F(Physics, ABodyThatStartsAsleepLiesWhereItWasPutUntilSomethingRunsIntoIt) {
+  load(R"(
+    {"name": "Ground", "position": [0, -0.5, 0], "components": [{"type": "Collider", "size": [40, 1, 40]}]},
+    {"name": "Paddle", "position": [-3, 0.5, 0], "components": [
+      {"type": "Rigidbody", "isKinematic": true}, {"type": "Collider", "size": [0.2, 1, 2]}]},
+    {"name": "Shelf", "position": [0, 2, 0], "components": [
+      {"type": "Rigidbody", "mass": 5, "startAsleep": true}, {"type": "Collider", "size": [0.5, 0.5, 0.5]},
+      {"type": "Recorder"}]},
+    {"name": "Box", "position": [0, 0.25, 5], "components": [
+      {"type": "Rigidbody", "mass": 5, "startAsleep": true}, {"type": "Collider", "size": [0.5, 0.5, 0.5]},
+      {"type": "Recorder"}]})");
+  steps(100);
+  // Asleep: nothing settles or falls, so nothing touches either.
+  EXPECT_NEAR(t.object("Shelf").position().y, 2, 1e-5f);
+  EXPECT_NEAR(t.object("Box").position().y, 0.25f, 1e-5f);
+  EXPECT_THAT(take(), IsEmpty());
+  // The paddle sweeps through where the box hangs: woken, it is carried off and falls.
+  for (int i = 0; i < 80; ++i) {
+    t.object("Paddle").setPosition({-3 + 0.05f * static_cast<float>(i + 1), 1.9f, 0});
+    steps(1);
+  }
+  steps(100);
+  EXPECT_GT(t.object("Shelf").position().x, 0.5f);
+  EXPECT_NEAR(t.object("Shelf").position().y, 0.25f, 0.02f) << "on the ground";
+  EXPECT_NEAR(t.object("Box").position().y, 0.25f, 1e-5f) << "out of the way, still asleep";
 }
 
 TEST_F(Physics, ABodyOfSeveralCollidersHasOneContactPerPairHeardByTheColliderAndTheBody) {

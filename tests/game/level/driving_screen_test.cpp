@@ -115,14 +115,15 @@ INSTANTIATE_TEST_SUITE_P(
     Levels, EachLevel,
     ::testing::Values(LevelStart{1, 1, false, true, true, "waits for its instruction panel"},
                       LevelStart{2, 2, true, false, true, "counts down at once"},
-                      LevelStart{3, 3, true, false, true, "a marker turned 10 degrees"},
+                      LevelStart{3, 3, true, false, true, ""},
                       LevelStart{4, 4, true, false, true, ""},
                       LevelStart{5, 5, true, false, true, ""},
                       LevelStart{6, 6, true, false, true, ""},
-                      LevelStart{7, 7, true, false, true, "a marker turned -15 degrees"},
+                      LevelStart{7, 7, true, false, true, ""},
                       LevelStart{8, 8, true, false, true, "the shortest limit"},
                       LevelStart{9, 9, true, false, false, "the extra car stands in its bay"},
-                      LevelStart{10, std::nullopt, true, false, true, "no group of its own"}),
+                      LevelStart{10, std::nullopt, true, false, true,
+                                 "no group of its own; its marker faces the other way"}),
     [](const auto& info) { return "level" + std::to_string(info.param.level); });
 
 TEST_F(DrivingScreen, AStoredLevelOutsideOneToTenPlacesNothingAndStartsNothing) {

@@ -1,0 +1,212 @@
+// Headless cost of the driving screen: physics and game logic per frame, over all ten levels,
+// while each level is driven into its bay exactly as its console script does it
+// (tests/scripts/drive_levelNN.fcs), through the real console on the real scene.
+//
+// For each frame length (the scripts' own 0.05 s, and 60 fps) it prints, per level and over all
+// ten: the wall-clock cost of a frame (mean, p50, p99), the cost per physics step, and simulated
+// seconds per wall-clock second, each level's from the quickest of its rounds. At 60 fps the
+// scripts' checks are left out, since a drive at another frame length need not end exactly where
+// the script expects; whether the level was completed is shown. A last line gives the cost of a
+// frame with the game frozen (time scale 0, no physics step): the logic alone. Figures only;
+// nothing is asserted.
+//
+// Usage: driving_bench [ROUNDS [LEVEL]]   (each level, or only LEVEL, is driven ROUNDS times per
+// frame length)
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/audio/audio.h"
+#include "engine/automation/console.h"
+#include "engine/core/world.h"
+#include "engine/physics/physics_world.h"
+#include "engine/platform/headless.h"
+#include "engine/register.h"
+#include "engine/scene/scene_files.h"
+#include "game/register.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kLevels = 10;
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) {
+    std::fprintf(stderr, "driving_bench: cannot read %s\n", path.c_str());
+    std::exit(1);
+  }
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string scriptOf(int level) {
+  char name[32];
+  std::snprintf(name, sizeof name, "/drive_level%02d.fcs", level);
+  return readFile(std::string(FC_SCRIPTS_DIR) + name);
+}
+
+// The script at another frame length: its checks dropped, its final wait kept as a wait.
+std::string atFrameLength(const std::string& script, const char* dt) {
+  std::istringstream in(script);
+  std::string out, line;
+  while (std::getline(in, line)) {
+    if (line.rfind("dt ", 0) == 0) line = std::string("dt ") + dt;
+    if (line.rfind("until ", 0) == 0) line = "seconds 4";
+    if (line.rfind("expect", 0) == 0 || line.rfind("print", 0) == 0) continue;
+    out += line + "\n";
+  }
+  return out;
+}
+
+struct Run {
+  std::vector<double> frameMicros;
+  double wallSeconds = 0;
+  double simulatedSeconds = 0;
+  uint64_t steps = 0;
+  bool completed = false;
+
+  void add(const Run& r) {
+    frameMicros.insert(frameMicros.end(), r.frameMicros.begin(), r.frameMicros.end());
+    wallSeconds += r.wallSeconds;
+    simulatedSeconds += r.simulatedSeconds;
+    steps += r.steps;
+  }
+};
+
+// One headless game, as `fourcorners --headless --script` builds it.
+struct Game {
+  engine::ClassRegistry classes;
+  std::unique_ptr<engine::World> world;
+
+  Game() {
+    engine::registerEngineClasses(classes);
+    game::registerGameClasses(classes);
+    world = std::make_unique<engine::World>(classes);
+    world->setDevice(std::make_unique<engine::HeadlessDevice>(world->log()));
+    engine::installAudio(*world, std::make_unique<engine::AudioSystem>());
+    world->setSceneSource(std::make_unique<engine::SceneFiles>(FC_SOURCE_DATA_DIR));
+  }
+
+  // Runs `script` on a fresh console, timing every frame; the first scene is built outside the
+  // timing (it is built by the console before its first frame).
+  Run drive(const std::string& script) {
+    Run r;
+    engine::PhysicsWorld& physics = engine::PhysicsWorld::of(*world);
+    const uint64_t stepsBefore = physics.stepsTaken();
+    const double clockBefore = world->time().clock();
+    std::ostringstream sink;
+    engine::Console console(*world, sink, sink, [&](float dt) {
+      auto t0 = Clock::now();
+      world->runFrame(dt);
+      double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+      r.frameMicros.push_back(us);
+      r.wallSeconds += us * 1e-6;
+    });
+    engine::addEngineConsoleCommands(console);
+    game::addGameConsoleCommands(console);
+    console.setFirstScene("levlscene");
+    std::istringstream in(script + "expect active @gamemanag.levelcompletePanel true\n");
+    r.completed = console.run(in, "bench") == 0;
+    r.steps = physics.stepsTaken() - stepsBefore;
+    r.simulatedSeconds = world->time().clock() - clockBefore;
+    return r;
+  }
+
+  // Frames of the frozen game on the level's start: the logic alone.
+  Run frozen(int level, int frames) {
+    std::string script = "set-pref level " + std::to_string(level) +
+                         "\nscene levlscene\nframes 2\nset-timescale 0\nframes " +
+                         std::to_string(frames) + "\n";
+    Run r = drive(script);
+    r.frameMicros.erase(r.frameMicros.begin(), r.frameMicros.begin() + 2);
+    r.steps = 0;  // the two frames before the freeze are left out
+    return r;
+  }
+};
+
+double percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[static_cast<size_t>(p * static_cast<double>(v.size() - 1))];
+}
+
+void report(const char* what, const Run& r, bool showCompleted, bool completed) {
+  double mean = 0;
+  for (double us : r.frameMicros) mean += us;
+  mean /= std::max<size_t>(1, r.frameMicros.size());
+  std::printf("  %-12s %6zu frames %8.2f us/frame mean %8.2f p50 %8.2f p99", what,
+              r.frameMicros.size(), mean, percentile(r.frameMicros, 0.5),
+              percentile(r.frameMicros, 0.99));
+  if (r.steps)
+    std::printf(" %7.2f us/step %7.0f sim s/wall s", r.wallSeconds * 1e6 / double(r.steps),
+                r.simulatedSeconds / r.wallSeconds);
+  if (showCompleted) std::printf("  %s", completed ? "parked" : "NOT PARKED");
+  std::printf("\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  const int only = argc > 2 ? std::atoi(argv[2]) : 0;
+  std::array<std::string, kLevels> scripts;
+  for (int i = 0; i < kLevels; ++i) scripts[static_cast<size_t>(i)] = scriptOf(i + 1);
+  std::printf("driving_bench: the ten drive_levelNN.fcs drives, %d round(s), build %s\n", rounds,
+              FC_BUILD_TYPE[0] ? FC_BUILD_TYPE : "(no build type)");
+
+  struct Variant {
+    const char* title;
+    const char* dt;  // nullptr: the scripts as they are
+  };
+  for (const Variant& v : {Variant{"0.05 s frames, as the scripts drive", nullptr},
+                           Variant{"60 fps frames", "0.0166667"}}) {
+    std::printf("%s:\n", v.title);
+    Game warmUp;
+    warmUp.drive(v.dt ? atFrameLength(scripts[0], v.dt) : scripts[0]);
+    Run all;
+    for (int level = 1; level <= kLevels; ++level) {
+      if (only && level != only) continue;
+      const std::string& s = scripts[static_cast<size_t>(level - 1)];
+      const std::string script = v.dt ? atFrameLength(s, v.dt) : s;
+      // The quickest round: on a shared machine the others measure what else was running.
+      Run levelRuns;
+      bool completed = true;
+      for (int round = 0; round < rounds; ++round) {
+        Game g;
+        Run r = g.drive(script);
+        completed = completed && r.completed;
+        if (round == 0 || r.wallSeconds < levelRuns.wallSeconds) levelRuns = r;
+      }
+      char name[16];
+      std::snprintf(name, sizeof name, "level %d", level);
+      report(name, levelRuns, true, completed);
+      all.add(levelRuns);
+    }
+    report("all ten", all, false, true);
+  }
+  Run frozen;
+  for (int level = 1; level <= kLevels; ++level) {
+    if (only && level != only) continue;
+    Run best;
+    for (int round = 0; round < rounds; ++round) {
+      Game g;
+      Run r = g.frozen(level, 300);
+      r.wallSeconds = 0;
+      for (double us : r.frameMicros) r.wallSeconds += us * 1e-6;
+      if (round == 0 || r.wallSeconds < best.wallSeconds) best = r;
+    }
+    frozen.add(best);
+  }
+  std::printf("frozen (time scale 0), 60 fps:\n");
+  report("all ten", frozen, false, true);
+  return 0;
+}

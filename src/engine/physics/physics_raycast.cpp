@@ -1,0 +1,255 @@
+#include <algorithm>
+#include <vector>
+
+#include "engine/physics/physics_internal.h"
+
+namespace engine {
+namespace {
+
+// The segment p + d * t, t in 0..1, against the box of half extents `h` about the origin:
+// where it enters (t, and the outward normal of the face it enters by). False when it misses
+// the box, enters beyond `before`, or starts inside it (left to Bullet, which reports that
+// case its own way).
+bool segmentEntersBox(const btVector3& p, const btVector3& d, const btVector3& h, btScalar before,
+                      btScalar& t, btVector3& normal) {
+  btScalar enter = -BT_LARGE_FLOAT, leave = BT_LARGE_FLOAT;
+  int axis = -1;
+  btScalar side = 0;
+  for (int i = 0; i < 3; ++i) {
+    if (btFabs(d[i]) < SIMD_EPSILON) {
+      if (p[i] < -h[i] || p[i] > h[i]) return false;
+      continue;
+    }
+    const btScalar inv = 1 / d[i];
+    btScalar t0 = (-h[i] - p[i]) * inv, t1 = (h[i] - p[i]) * inv;
+    btScalar s = -1;  // moving up the axis, it enters by the face at -h
+    if (t0 > t1) {
+      std::swap(t0, t1);
+      s = 1;
+    }
+    if (t0 > enter) {
+      enter = t0;
+      axis = i;
+      side = s;
+    }
+    leave = std::min(leave, t1);
+    if (enter > leave) return false;
+  }
+  if (axis < 0 || enter < 0 || enter > before || leave < 0) return false;
+  t = enter;
+  normal.setZero();
+  normal[axis] = side;
+  return true;
+}
+
+bool startsInsideBox(const btVector3& p, const btVector3& h) {
+  return btFabs(p.x()) <= h.x() && btFabs(p.y()) <= h.y() && btFabs(p.z()) <= h.z();
+}
+
+bool letsQueriesIn(const btBroadphaseProxy* proxy, int mask) {
+  return (proxy->m_collisionFilterGroup & mask) && (proxy->m_collisionFilterMask & kGroupQuery);
+}
+
+// The closest hit so far of one segment, tested object by object.
+struct SegmentTest {
+  btVector3 from, to;
+  RayHit best;
+
+  void object(const btCollisionObject* object) {
+    const btCollisionShape* shape = object->getCollisionShape();
+    const btTransform& pose = object->getWorldTransform();
+    if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+      const auto* compound = static_cast<const btCompoundShape*>(shape);
+      for (int i = 0; i < compound->getNumChildShapes(); ++i)
+        test(object, i, compound->getChildShape(i), pose * compound->getChildTransform(i));
+    } else {
+      test(object, -1, shape, pose);
+    }
+  }
+
+  void test(const btCollisionObject* object, int child, const btCollisionShape* shape,
+            const btTransform& pose) {
+    if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+      const btVector3 h = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+      const btTransform inv = pose.inverse();
+      const btVector3 p = inv * from, q = inv * to;
+      btScalar t;
+      btVector3 n;
+      if (segmentEntersBox(p, q - p, h, best.fraction, t, n)) {
+        best = {object, child, t, pose.getBasis() * n, from.lerp(to, t)};
+        return;
+      }
+      if (!startsInsideBox(p, h)) return;
+    }
+    // Any other shape, and a box the segment starts inside: Bullet's own test.
+    btCollisionWorld::ClosestRayResultCallback result(from, to);
+    result.m_closestHitFraction = best.fraction;
+    btTransform a = btTransform::getIdentity(), b = btTransform::getIdentity();
+    a.setOrigin(from);
+    b.setOrigin(to);
+    btCollisionWorld::rayTestSingle(a, b, const_cast<btCollisionObject*>(object), shape, pose,
+                                    result);
+    if (result.hasHit() && result.m_closestHitFraction < best.fraction)
+      best = {object, child, result.m_closestHitFraction, result.m_hitNormalWorld.normalized(),
+              result.m_hitPointWorld};
+  }
+};
+
+// The closest hit so far of a sphere of `radius` swept along a segment, tested object by
+// object: against a box, exactly where the sphere first meets one of its faces; where it would
+// first meet an edge or a corner instead, or any other shape, Bullet's own sweep.
+struct SphereSweepTest {
+  btVector3 from, to;
+  btScalar radius;
+  RayHit best;
+
+  void object(const btCollisionObject* object) {
+    const btCollisionShape* shape = object->getCollisionShape();
+    const btTransform& pose = object->getWorldTransform();
+    if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+      const auto* compound = static_cast<const btCompoundShape*>(shape);
+      for (int i = 0; i < compound->getNumChildShapes(); ++i)
+        test(object, i, compound->getChildShape(i), pose * compound->getChildTransform(i));
+    } else {
+      test(object, -1, shape, pose);
+    }
+  }
+
+  void test(const btCollisionObject* object, int child, const btCollisionShape* shape,
+            const btTransform& pose) {
+    if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+      const btVector3 h = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+      const btVector3 grown = h + btVector3(radius, radius, radius);
+      const btTransform inv = pose.inverse();
+      const btVector3 p = inv * from, q = inv * to;
+      btScalar t;
+      btVector3 n;
+      if (!segmentEntersBox(p, q - p, grown, best.fraction, t, n)) {
+        // Missing the grown box misses the box's rounded neighbourhood, which lies inside it.
+        if (!startsInsideBox(p, grown)) return;
+      } else {
+        const btVector3 centre = p + (q - p) * t;
+        bool onFace = true;
+        for (int k = 0; k < 3; ++k)
+          if (n[k] == 0 && btFabs(centre[k]) > h[k]) onFace = false;
+        if (onFace) {
+          const btVector3 normal = pose.getBasis() * n;
+          best = {object, child, t, normal, pose * centre - normal * radius};
+          return;
+        }
+      }
+    }
+    btSphereShape sphere(radius);
+    btCollisionWorld::ClosestConvexResultCallback result(from, to);
+    result.m_closestHitFraction = best.fraction;
+    btTransform a = btTransform::getIdentity(), b = btTransform::getIdentity();
+    a.setOrigin(from);
+    b.setOrigin(to);
+    btCollisionWorld::objectQuerySingle(&sphere, a, b, const_cast<btCollisionObject*>(object),
+                                        shape, pose, result, 0);
+    if (result.hasHit() && result.m_closestHitFraction < best.fraction)
+      best = {object, child, result.m_closestHitFraction, result.m_hitNormalWorld.normalized(),
+              result.m_hitPointWorld};
+  }
+};
+
+struct SegmentInBroadphase : btBroadphaseRayCallback {
+  SegmentTest segment;
+  int mask;
+  const btCollisionObject* ignore;
+
+  SegmentInBroadphase(const btVector3& from, const btVector3& to, int m, const btCollisionObject* i)
+      : segment{from, to, {}}, mask(m), ignore(i) {
+    btVector3 dir = (to - from).normalized();
+    for (int k = 0; k < 3; ++k) {
+      m_rayDirectionInverse[k] = dir[k] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[k];
+      m_signs[k] = m_rayDirectionInverse[k] < 0;
+    }
+    m_lambda_max = dir.dot(to - from);
+  }
+
+  bool process(const btBroadphaseProxy* proxy) override {
+    auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (letsQueriesIn(proxy, mask) && object != ignore) segment.object(object);
+    return true;
+  }
+};
+
+struct SphereInBroadphase : btBroadphaseRayCallback {
+  SphereSweepTest sweep;
+  int mask;
+
+  SphereInBroadphase(const btVector3& from, const btVector3& to, btScalar radius, int m)
+      : sweep{from, to, radius, {}}, mask(m) {
+    btVector3 dir = (to - from).normalized();
+    for (int k = 0; k < 3; ++k) {
+      m_rayDirectionInverse[k] = dir[k] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[k];
+      m_signs[k] = m_rayDirectionInverse[k] < 0;
+    }
+    m_lambda_max = dir.dot(to - from);
+  }
+
+  bool process(const btBroadphaseProxy* proxy) override {
+    if (letsQueriesIn(proxy, mask))
+      sweep.object(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    return true;
+  }
+};
+
+struct ObjectsInBox : btBroadphaseAabbCallback {
+  int mask;
+  const btCollisionObject* ignore;
+  std::vector<const btCollisionObject*>& out;
+
+  ObjectsInBox(int m, const btCollisionObject* i, std::vector<const btCollisionObject*>& o)
+      : mask(m), ignore(i), out(o) {}
+
+  bool process(const btBroadphaseProxy* proxy) override {
+    auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (letsQueriesIn(proxy, mask) && object != ignore) out.push_back(object);
+    return true;
+  }
+};
+
+}  // namespace
+
+bool closestRayHit(const btCollisionWorld& world, const btVector3& from, const btVector3& to,
+                   int mask, const btCollisionObject* ignore, RayHit& hit) {
+  if (from == to) return false;
+  SegmentInBroadphase ray(from, to, mask, ignore);
+  const_cast<btCollisionWorld&>(world).getBroadphase()->rayTest(from, to, ray);
+  if (!ray.segment.best.object) return false;
+  hit = ray.segment.best;
+  return true;
+}
+
+bool closestSphereHit(const btCollisionWorld& world, const btVector3& from, const btVector3& to,
+                      btScalar radius, int mask, RayHit& hit) {
+  if (from == to || !(radius > 0)) return false;
+  SphereInBroadphase sweep(from, to, radius, mask);
+  const btVector3 r(radius, radius, radius);
+  const_cast<btCollisionWorld&>(world).getBroadphase()->rayTest(from, to, sweep, -r, r);
+  if (!sweep.sweep.best.object) return false;
+  hit = sweep.sweep.best;
+  return true;
+}
+
+void solidObjectsIn(const btCollisionWorld& world, const btVector3& lo, const btVector3& hi,
+                    int mask, const btCollisionObject* ignore,
+                    std::vector<const btCollisionObject*>& out) {
+  out.clear();
+  ObjectsInBox box(mask, ignore, out);
+  const_cast<btCollisionWorld&>(world).getBroadphase()->aabbTest(lo, hi, box);
+}
+
+bool closestRayHitAmong(const std::vector<const btCollisionObject*>& candidates,
+                        const btVector3& from, const btVector3& to, RayHit& hit) {
+  if (from == to) return false;
+  SegmentTest segment{from, to, {}};
+  for (const btCollisionObject* object : candidates) segment.object(object);
+  if (!segment.best.object) return false;
+  hit = segment.best;
+  return true;
+}
+
+}  // namespace engine
