@@ -3,7 +3,9 @@
 # time to the first presented frame, frame time (mean, 99th percentile), CPU time per frame
 # and peak memory, with every core and then pinned to two. Prints figures, asserts nothing.
 # Usage: bench/run.sh [frame_bench options] [-- game arguments]
-#   default scene: the parking-lot fixture with its camera sweeping over it.
+#   default: the driving screen ("levlscene") on level 5, its car rolling up the road
+#   (bench/driving_screen.fcs); the renderer's parking-lot fixture with its camera sweeping
+#   over it is: bench/run.sh --prelude bench/parking_lot.fcs -- --scene-file tests/fixtures/parking_lot.json
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh >/dev/null
@@ -12,7 +14,7 @@ cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DFC_TESTS=OFF >
 cmake --build build/release -j "$jobs" --target fourcorners frame_bench >/dev/null
 args=("$@")
 if [ ${#args[@]} -eq 0 ]; then
-  args=(--prelude bench/parking_lot.fcs -- --scene-file tests/fixtures/parking_lot.json)
+  args=(--prelude bench/driving_screen.fcs --)
 fi
 xvfb-run -a -s "-screen 0 1280x720x24" bash -c '
   set -e

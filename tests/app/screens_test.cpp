@@ -1,6 +1,7 @@
 // The game's own screens in a window under Xvfb, on the real data: one run plays the journey a
 // new player makes (the opening loading screen, the main menu, the garage, the level
-// selection, the driving screen on level 1) and saves a screenshot of each; another brings up
+// selection, the driving screen on level 1 once its instructions are closed) and saves a
+// screenshot of each; another brings up
 // the ads. Each picture must show a scene (not one flat colour) and the labels where the
 // screen's layout puts them; the checks are coarse regions, not pixels.
 #include <gmock/gmock.h>
@@ -105,6 +106,24 @@ void checkLevelSelection(const Picture& img) {
   }
 }
 
+void checkDrivingScreen(const Picture& img) {
+  expectAScene(img);
+  expectLabel(img, "levlscene", "Canvas/Hud/Timer/Label", kWhite);
+  expectLabel(img, "levlscene", "Canvas/Hud/Timer/Caption", kTitleYellow);
+  expectLabel(img, "levlscene", "Canvas/Hud/HitCounter/Count", kWhite);
+  expectLabel(img, "levlscene", "Canvas/Hud/ParkingBar/Caption", kWhite);
+  auto light = [](const unsigned char* p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; };
+  for (const char* control :
+       {"Canvas/Controls/Wheel/Rim", "Canvas/Controls/Accelerator", "Canvas/Controls/Brake"}) {
+    Box b = layout("levlscene", control);
+    EXPECT_GT(img.count(b.x0, b.y0, b.x1, b.y1, light), b.area() / 10) << control;
+  }
+  // Level 1: a kerbed road between lawns, the car on it in the middle of the picture.
+  EXPECT_GT(img.count(0, 200, 1280, 720, isGreen), 1280 * 520 / 20) << "the lawns";
+  auto paint = [](const unsigned char* p) { return p[0] > 150 && p[1] > 110 && p[2] < 70; };
+  EXPECT_GT(img.count(440, 260, 840, 560, paint), 6000) << "the yellow compact";
+}
+
 // One run, one screenshot per screen: a game process per screen would cost CI more than the
 // checks themselves.
 TEST(Screens, ANewPlayersJourneyShowsEachScreensSceneAndLabels) {
@@ -132,7 +151,15 @@ TEST(Screens, ANewPlayersJourneyShowsEachScreensSceneAndLabels) {
                                                "frames 2\n"
                                                "expect scene levelselection\n"
                                                "screenshot "
-                                            << shot("levels.png") << "\n";
+                                            << shot("levels.png")
+                                            << "\n"
+                                               "press Canvas/LevelSelectionPanel/Level1\n"
+                                               "until scene levlscene 5\n"
+                                               "frames 1\n"
+                                               "tap gamemanag.off\n"
+                                               "frames 2\n"
+                                               "screenshot "
+                                            << shot("driving.png") << "\n";
   app_testing::GameRun r = app_testing::runGame(
       "", "--script " + shot("journey.fcs") + " --data-dir " + dir.path().string());
   ASSERT_EQ(r.status, 0) << r.err;
@@ -152,6 +179,10 @@ TEST(Screens, ANewPlayersJourneyShowsEachScreensSceneAndLabels) {
   {
     SCOPED_TRACE("the level selection");
     checkLevelSelection(Picture(shot("levels.png")));
+  }
+  {
+    SCOPED_TRACE("the driving screen on level 1");
+    checkDrivingScreen(Picture(shot("driving.png")));
   }
 }
 

@@ -169,7 +169,7 @@ void SteeringWheel::update() {
 }
 
 void SteeringWheel::showAngle() {
-  if (Image* picture = gameObject().findComponent<Image>()) picture->rotation = angle_;
+  forEachUnder<Image>(gameObject(), [&](Image& picture) { picture.rotation = angle_; });
 }
 
 // --- DriveButton ---

@@ -56,8 +56,8 @@ class DrivingControls : public Component {
 
 // An on-screen steering wheel: press on it and drag round to turn it (clockwise steers right),
 // up to `maxAngle` either way; let go and it springs back to the centre. It reads the
-// pointers in its update, so the car sees a turn from the next frame. The Image on its object
-// (the wheel's picture) is turned to match (Image::rotation).
+// pointers in its update, so the car sees a turn from the next frame. The Images on its object
+// and under it (the wheel's picture) are turned to match (Image::rotation).
 class SteeringWheel : public Component {
  public:
   float maxAngle = 180;     // degrees of wheel turn for full lock

@@ -165,8 +165,9 @@ struct Wheel : ::testing::Test {
   engine::SteeringWheel& wheel() {
     return *w.t.object("Canvas/Controls/Wheel").findComponent<engine::SteeringWheel>();
   }
+  // The wheel's rim, a picture under the wheel's own object.
   engine::Image& picture() {
-    return w.t.object("Canvas/Controls/Wheel").component<engine::Image>();
+    return w.t.object("Canvas/Controls/Wheel/Rim").component<engine::Image>();
   }
 };
 

@@ -33,7 +33,9 @@ std::string drivingScene(const std::string& prefab, const std::string& extra) {
           {"type": "UiRect", "anchorMin": [0, 0], "anchorMax": [0, 0], "offset": [)" +
          std::to_string(kWheelCentre.x) + ", " + std::to_string(kWheelCentre.y) +
          R"(], "size": [240, 240]},
-          {"type": "Image", "shape": "steering-wheel"}, {"type": "SteeringWheel"}]},
+          {"type": "Image", "shape": "circle"}, {"type": "SteeringWheel"}], "children": [
+          {"name": "Rim", "components": [{"type": "UiRect", "anchorMin": [0, 0], "anchorMax": [1, 1],
+           "size": [0, 0]}, {"type": "Image", "shape": "steering-wheel"}]}]},
         )" +
          button("Left", kLeftButton, "left") + ",\n" + button("Right", kRightButton, "right") +
          ",\n" + button("Gas", kThrottlePedal, "throttle") + ",\n" +
