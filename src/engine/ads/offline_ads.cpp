@@ -14,34 +14,29 @@ constexpr double kClockSlack = 1e-6;
 // .example domain, so opening one never reaches a real site).
 constexpr const char* kDisplayNetwork = "Zelo Ads";
 constexpr const char* kVideoNetwork = "Vantro Video";
+AdCreative houseAd(const char* advertiser, const char* headline, const char* url,
+                   const char* action, Color accent, const char* icon) {
+  return {advertiser, headline, url, false, "", action, accent, icon};
+}
 const AdCreative kHouseAds[] = {
-    {"Harbour Tyres",
-     "Grip for every corner",
-     "https://harbour-tyres.example/offer",
-     false,
-     "",
-     "Shop now",
-     {0.10f, 0.45f, 0.62f, 1},
-     "gear"},
-    {"Moonlit Valet",
-     "We park it. You relax.",
-     "https://moonlit-valet.example/",
-     false,
-     "",
-     "Book a valet",
-     {0.28f, 0.20f, 0.55f, 1},
-     "star"},
-    {"Paper Crane Maps",
-     "Never miss a turn again",
-     "https://paper-crane-maps.example/app",
-     false,
-     "",
-     "Get the app",
-     {0.85f, 0.33f, 0.20f, 1},
-     "arrow-up"},
+    houseAd("Harbour Tyres", "Grip for every corner", "https://harbour-tyres.example/offer",
+            "Shop now", {0.10f, 0.45f, 0.62f, 1}, "gear"),
+    houseAd("Moonlit Valet", "We park it. You relax.", "https://moonlit-valet.example/",
+            "Book a valet", {0.28f, 0.20f, 0.55f, 1}, "star"),
+    houseAd("Paper Crane Maps", "Never miss a turn again", "https://paper-crane-maps.example/app",
+            "Get the app", {0.85f, 0.33f, 0.20f, 1}, "arrow-up"),
+    houseAd("Sunny Side Wash", "A spotless car in ten minutes", "https://sunny-side-wash.example/",
+            "Find a wash", {0.13f, 0.58f, 0.33f, 1}, "check"),
+    houseAd("Pebble Lane Parking", "Your space, booked ahead",
+            "https://pebble-lane-parking.example/", "Book a space", {0.78f, 0.52f, 0.08f, 1},
+            "home"),
 };
-const AdCreative kTestAd = {"Zelo Ads", "Test ad",    "https://zelo-ads.example/test-ad", true,
-                            "",         "Learn more", {0.30f, 0.33f, 0.38f, 1},           "check"};
+AdCreative testAd() {
+  AdCreative c = houseAd("Zelo Ads", "Test ad", "https://zelo-ads.example/test-ad", "Learn more",
+                         {0.30f, 0.33f, 0.38f, 1}, "check");
+  c.test = true;
+  return c;
+}
 
 }  // namespace
 
@@ -406,7 +401,7 @@ bool OfflineAds::serves(const std::string& unitId, const AdPlace& place) const {
 
 AdCreative OfflineAds::nextCreative(bool test, bool video) {
   const size_t n = sizeof(kHouseAds) / sizeof(kHouseAds[0]);
-  AdCreative c = test ? kTestAd : kHouseAds[nextCreative_++ % n];
+  AdCreative c = test ? testAd() : kHouseAds[nextCreative_++ % n];
   c.network = video ? kVideoNetwork : kDisplayNetwork;
   if (test && video) c.url = "https://vantro-video.example/test-ad";
   return c;
