@@ -71,6 +71,11 @@ void AdOverlay::frameStarted(World& world) {
   AdScreen& screen = ads->screen();
   const AdLayout layout = layoutAds(screen, screen_.pixels, density_);
   const bool covered = layout.fullScreen.has_value();
+  if (covered && world.input().back) {
+    // A phone's back button dismisses the ad over the game, and goes no further.
+    world.input().back = false;
+    screen.closeFullScreen();
+  }
   std::vector<int> seen;
   // Walks the frame's pointers once; those the ads keep are erased from the game's view.
   for (auto it = pointers.begin(); it != pointers.end();) {

@@ -11,7 +11,8 @@
 // driving controls under the banner see it. Let go over the same ad, it taps that ad
 // (AdScreen::tap: the advertiser's address opens and the player leaves the app); let go over
 // the full-screen ad's close button, it closes the ad (AdScreen::closeFullScreen). While a
-// full-screen ad is up every pointer belongs to it; the World is suspended meanwhile, so
+// full-screen ad is up every pointer belongs to it, and the back key (Esc, a phone's back
+// button) closes it instead of reaching the game; the World is suspended meanwhile, so
 // nothing else runs anyway.
 //
 // The system runs at frame step 1 (frameStarted, also in suspended frames): add it before

@@ -275,6 +275,18 @@ TEST_F(AdTaps, TheInterstitialsBodyOpensTheAdvertiserAndItsCloseButtonResumesThe
   EXPECT_EQ(t.device().openedUrls().size(), 1u);
 }
 
+TEST_F(AdTaps, TheBackKeyClosesAFullScreenAdAndOnlyThat) {
+  t.world().input().back = true;
+  t.frames(1);
+  EXPECT_TRUE(t.world().input().back) << "no ad up: the key is the game's";
+  showInterstitial();
+  t.world().input().back = true;
+  t.frames(1);
+  EXPECT_FALSE(ads.screen().fullScreen());
+  EXPECT_FALSE(t.world().suspended());
+  EXPECT_FALSE(t.world().input().back) << "the game does not also go back";
+}
+
 TEST_F(AdTaps, AFingerHeldOnTheGameWhenAnAdCoversItIsTheGamesAgainOnceItCloses) {
   frame({down({640, 400})});
   showInterstitial();
