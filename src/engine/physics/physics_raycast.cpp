@@ -50,22 +50,27 @@ bool letsQueriesIn(const btBroadphaseProxy* proxy, int mask) {
   return (proxy->m_collisionFilterGroup & mask) && (proxy->m_collisionFilterMask & kGroupQuery);
 }
 
+// Calls test.test(object, child, shape, pose) for the object's shape, or for each child of a
+// compound shape (child -1 for a plain shape).
+template <typename Test>
+void testEachShape(Test& test, const btCollisionObject* object) {
+  const btCollisionShape* shape = object->getCollisionShape();
+  const btTransform& pose = object->getWorldTransform();
+  if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+    const auto* compound = static_cast<const btCompoundShape*>(shape);
+    for (int i = 0; i < compound->getNumChildShapes(); ++i)
+      test.test(object, i, compound->getChildShape(i), pose * compound->getChildTransform(i));
+  } else {
+    test.test(object, -1, shape, pose);
+  }
+}
+
 // The closest hit so far of one segment, tested object by object.
 struct SegmentTest {
   btVector3 from, to;
   RayHit best;
 
-  void object(const btCollisionObject* object) {
-    const btCollisionShape* shape = object->getCollisionShape();
-    const btTransform& pose = object->getWorldTransform();
-    if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
-      const auto* compound = static_cast<const btCompoundShape*>(shape);
-      for (int i = 0; i < compound->getNumChildShapes(); ++i)
-        test(object, i, compound->getChildShape(i), pose * compound->getChildTransform(i));
-    } else {
-      test(object, -1, shape, pose);
-    }
-  }
+  void object(const btCollisionObject* object) { testEachShape(*this, object); }
 
   void test(const btCollisionObject* object, int child, const btCollisionShape* shape,
             const btTransform& pose) {
@@ -103,17 +108,7 @@ struct SphereSweepTest {
   btScalar radius;
   RayHit best;
 
-  void object(const btCollisionObject* object) {
-    const btCollisionShape* shape = object->getCollisionShape();
-    const btTransform& pose = object->getWorldTransform();
-    if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
-      const auto* compound = static_cast<const btCompoundShape*>(shape);
-      for (int i = 0; i < compound->getNumChildShapes(); ++i)
-        test(object, i, compound->getChildShape(i), pose * compound->getChildTransform(i));
-    } else {
-      test(object, -1, shape, pose);
-    }
-  }
+  void object(const btCollisionObject* object) { testEachShape(*this, object); }
 
   void test(const btCollisionObject* object, int child, const btCollisionShape* shape,
             const btTransform& pose) {

@@ -599,19 +599,23 @@ void PhysicsWorld::remove(Collider& c) {
 
 // --- Queries ---
 
+PhysicsWorld::Hit PhysicsWorld::toHit(const RayHit& hit, float length) const {
+  ColliderRecord* rec = impl_->colliderOf(hit.object, hit.child);
+  Hit h;
+  h.point = fromBullet(hit.point);
+  h.normal = fromBullet(hit.normal);
+  h.distance = hit.fraction * length;
+  h.collider = rec ? rec->component : nullptr;
+  return h;
+}
+
 std::optional<PhysicsWorld::Hit> PhysicsWorld::raycast(Vec3 from, Vec3 to, uint32_t layers) const {
   impl_->flush();
   RayHit hit;
   if (!closestRayHit(impl_->dynamics, toBullet(from), toBullet(to), queryMaskOf(layers), nullptr,
                      hit))
     return std::nullopt;
-  ColliderRecord* rec = impl_->colliderOf(hit.object, hit.child);
-  Hit h;
-  h.point = fromBullet(hit.point);
-  h.normal = fromBullet(hit.normal);
-  h.distance = hit.fraction * distance(from, to);
-  h.collider = rec ? rec->component : nullptr;
-  return h;
+  return toHit(hit, distance(from, to));
 }
 
 std::optional<PhysicsWorld::Hit> PhysicsWorld::sphereCast(Vec3 from, Vec3 to, float radius,
@@ -621,13 +625,7 @@ std::optional<PhysicsWorld::Hit> PhysicsWorld::sphereCast(Vec3 from, Vec3 to, fl
   if (!closestSphereHit(impl_->dynamics, toBullet(from), toBullet(to), radius, queryMaskOf(layers),
                         hit))
     return std::nullopt;
-  ColliderRecord* rec = impl_->colliderOf(hit.object, hit.child);
-  Hit h;
-  h.point = fromBullet(hit.point);
-  h.normal = fromBullet(hit.normal);
-  h.distance = hit.fraction * distance(from, to);
-  h.collider = rec ? rec->component : nullptr;
-  return h;
+  return toHit(hit, distance(from, to));
 }
 
 // --- For the vehicle module ---

@@ -27,6 +27,7 @@ namespace engine {
 class Collider;
 class GameObject;
 class Rigidbody;
+struct RayHit;
 
 class PhysicsWorld : public WorldSystem {
  public:
@@ -83,6 +84,7 @@ class PhysicsWorld : public WorldSystem {
   Impl& impl() { return *impl_; }
 
  private:
+  Hit toHit(const RayHit& hit, float length) const;
   std::unique_ptr<Impl> impl_;
 };
 

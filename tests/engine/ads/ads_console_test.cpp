@@ -10,6 +10,7 @@
 #include "engine/automation/console.h"
 #include "engine/register.h"
 #include "support/test_world.h"
+#include "test_ids.h"
 
 using engine::AdCorner;
 using engine::AdPlace;
@@ -18,8 +19,8 @@ using testing::HasSubstr;
 
 namespace {
 
-const char* kApp = "zelo-pub-5310298746021835~6081733290";
-const char* kUnit = "zelo-pub-5310298746021835/2174960385";
+using ads_test::kApp;
+using ads_test::kUnit;
 
 struct AdsConsole : testing::Test {
   testing_support::TestWorld t;

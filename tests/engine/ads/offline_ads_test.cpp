@@ -6,6 +6,7 @@
 #include "engine/ads/ad_ids.h"
 #include "engine/ads/offline_ads.h"
 #include "support/test_world.h"
+#include "test_ids.h"
 
 using engine::AdCorner;
 using engine::AdPlace;
@@ -16,8 +17,8 @@ using testing::ElementsAre;
 
 namespace {
 
-const char* kApp = "zelo-pub-5310298746021835~6081733290";
-const char* kUnit = "zelo-pub-5310298746021835/2174960385";
+using ads_test::kApp;
+using ads_test::kUnit;
 const AdPlace kTopLeft = AdPlace::banner(AdSize::Banner, AdCorner::TopLeft);
 const AdPlace kRightRect = AdPlace::banner(AdSize::MediumRectangle, AdCorner::BottomRight);
 
