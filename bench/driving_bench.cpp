@@ -186,9 +186,8 @@ int main(int argc, char** argv) {
         completed = completed && r.completed;
         if (round == 0 || r.wallSeconds < levelRuns.wallSeconds) levelRuns = r;
       }
-      char name[16];
-      std::snprintf(name, sizeof name, "level %d", level);
-      report(name, levelRuns, true, completed);
+      const std::string name = "level " + std::to_string(level);
+      report(name.c_str(), levelRuns, true, completed);
       all.add(levelRuns);
     }
     report("all ten", all, false, true);
