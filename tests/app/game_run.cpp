@@ -26,7 +26,7 @@ GameRun runGame(const std::string& env, const std::string& args, const std::stri
                            ":detect_leaks=0 " + env + " " + FC_GAME_EXE + " " + args;
   const std::string inner = inXvfb.empty() ? game : inXvfb + "; " + game;
   const std::string command =
-      "cd " + kSource + " && xvfb-run -a -s '-screen 0 1280x720x24' sh -c '" + inner + "' 2>" + err;
+      "cd " + kSource + " && tests/support/with_xvfb.sh sh -c '" + inner + "' 2>" + err;
   int raw = std::system(command.c_str());
   std::ifstream in(err);
   std::stringstream text;

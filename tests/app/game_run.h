@@ -17,7 +17,7 @@ struct GameRun {
   std::string err;
 };
 
-// Runs the game with `args` under its own Xvfb (1280x720), with `env` before it; `inXvfb` runs
+// Runs the game with `args` under an Xvfb of its own (1280x720, tests/support/with_xvfb.sh), with `env` before it; `inXvfb` runs
 // first in the same X session (xdotool). Under AddressSanitizer the leak check is off for these
 // runs (memory errors are still caught): Mesa's GL driver and SDL's D-Bus connection leave
 // allocations at exit, and the driver is unloaded before the check runs, so its frames have no
