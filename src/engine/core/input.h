@@ -3,6 +3,8 @@
 // it. Pointer positions are in the UI's reference pixels (see docs/conventions.md).
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -16,6 +18,32 @@ struct DriveCommand {
   float brake = 0;     // 0..1
   bool handbrake = false;
   bool active() const { return throttle != 0 || steer != 0 || brake != 0 || handbrake; }
+};
+
+// What a key or controller button can be bound to. The drive actions also make up
+// InputState::keys; the others are read from InputState::actions. The platform maps keys to
+// actions through its bindings (default keys in engine/platform/key_bindings.h).
+enum class Action : uint8_t {
+  Accelerate,
+  Brake,
+  Left,
+  Right,
+  Handbrake,
+  Camera,  // next camera view
+  Rewind,  // held: run the last seconds backwards
+  Pause,
+  Restart,
+  Back,  // also sets InputState::back
+  Count
+};
+constexpr size_t kActionCount = static_cast<size_t>(Action::Count);
+// "accelerate", "brake", "left", "right", "handbrake", "camera", "rewind", "pause",
+// "restart", "back": the names settings and scripts use.
+const char* actionName(Action action);
+
+struct ActionState {
+  bool held = false;     // a key bound to it is down
+  bool pressed = false;  // went down this frame
 };
 
 struct Pointer {
@@ -33,6 +61,8 @@ struct InputState {
   std::vector<Pointer> pointers;
   // The back key (Esc, a phone's back button, a controller's Back or Start) went down this frame.
   bool back = false;
+  std::array<ActionState, kActionCount> actions{};
+  const ActionState& action(Action a) const { return actions[static_cast<size_t>(a)]; }
   bool hasAccelerometer = false;
   Vec3 acceleration{0, -9.80665f, 0};  // m/s^2 in device axes (x right, y up, z out of screen)
 

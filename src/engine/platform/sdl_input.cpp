@@ -36,6 +36,7 @@ void SdlInput::beginFrame(InputState& input) {
   std::erase_if(input.pointers, [](const Pointer& p) { return p.released || !p.down; });
   for (Pointer& p : input.pointers) p.pressed = false;
   input.back = false;
+  for (ActionState& a : input.actions) a.pressed = false;
 }
 
 Pointer* SdlInput::pointer(InputState& input, int id) {
@@ -79,9 +80,10 @@ void SdlInput::handle(const SDL_Event& e, InputState& input) {
     case SDL_KEYDOWN:
       if (e.key.repeat) break;
       keys_.insert(e.key.keysym.scancode);
-      if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE ||
-          e.key.keysym.scancode == SDL_SCANCODE_AC_BACK)
-        input.back = true;
+      if (Action a = bindings.actionOf(e.key.keysym.scancode); a != Action::Count) {
+        input.actions[static_cast<size_t>(a)].pressed = true;
+        if (a == Action::Back) input.back = true;
+      }
       break;
     case SDL_KEYUP:
       keys_.erase(e.key.keysym.scancode);
@@ -155,21 +157,24 @@ void SdlInput::handle(const SDL_Event& e, InputState& input) {
 }
 
 void SdlInput::finishFrame(InputState& input) {
-  auto key = [&](SDL_Scancode a, SDL_Scancode b) { return keys_.count(a) || keys_.count(b); };
+  for (size_t a = 0; a < kActionCount; ++a) {
+    bool held = false;
+    for (SDL_Scancode k : bindings.keys[a])
+      held = held || (k != SDL_SCANCODE_UNKNOWN && keys_.count(k));
+    input.actions[a].held = held;
+  }
+  auto key = [&](Action a) { return input.action(a).held; };
   auto button = [&](SDL_GameControllerButton b) { return buttons_.count(b) != 0; };
   DriveCommand d;
-  float throttle =
-      key(SDL_SCANCODE_UP, SDL_SCANCODE_W) || button(SDL_CONTROLLER_BUTTON_DPAD_UP) ? 1 : 0;
-  float brake =
-      key(SDL_SCANCODE_DOWN, SDL_SCANCODE_S) || button(SDL_CONTROLLER_BUTTON_DPAD_DOWN) ? 1 : 0;
+  float throttle = key(Action::Accelerate) || button(SDL_CONTROLLER_BUTTON_DPAD_UP) ? 1 : 0;
+  float brake = key(Action::Brake) || button(SDL_CONTROLLER_BUTTON_DPAD_DOWN) ? 1 : 0;
   float steer = 0;
-  if (key(SDL_SCANCODE_LEFT, SDL_SCANCODE_A) || button(SDL_CONTROLLER_BUTTON_DPAD_LEFT)) steer -= 1;
-  if (key(SDL_SCANCODE_RIGHT, SDL_SCANCODE_D) || button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT))
-    steer += 1;
+  if (key(Action::Left) || button(SDL_CONTROLLER_BUTTON_DPAD_LEFT)) steer -= 1;
+  if (key(Action::Right) || button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) steer += 1;
   d.throttle = std::clamp(std::max(throttle, triggerRight_), 0.0f, 1.0f);
   d.brake = std::clamp(std::max(brake, triggerLeft_), 0.0f, 1.0f);
   d.steer = std::clamp(steer + stickX_, -1.0f, 1.0f);
-  d.handbrake = keys_.count(SDL_SCANCODE_SPACE) || button(SDL_CONTROLLER_BUTTON_B);
+  d.handbrake = key(Action::Handbrake) || button(SDL_CONTROLLER_BUTTON_B);
   input.keys = d;
 }
 

@@ -1,9 +1,10 @@
 // Turns SDL's events into the frame's InputState (engine/core/input.h). It only reads event
 // structures and calls no SDL function, so tests feed it hand-made events.
 //
-// Keyboard: Up/W accelerate, Down/S brake (the car backs up when braking at a standstill,
-// as the on-screen pedals do), Left/A and Right/D steer, Space is the handbrake; Esc and a
-// phone's back button set `back`. Key repeats are ignored.
+// Keyboard, through `bindings` (defaults: Up/W accelerate, Down/S brake (the car backs up
+// when braking at a standstill, as the on-screen pedals do), Left/A and Right/D steer, Space
+// is the handbrake, C camera, Backspace rewind, P pause, R restart); the back action (Esc, a
+// phone's back button) sets `back`. Key repeats are ignored.
 // Mouse and touch both make pointers: the left mouse button is pointer 0, each finger gets
 // the lowest free id from 1 up while it is down. SDL also turns taps into mouse events and
 // clicks into touches; those copies are dropped, so a tap is handled once.
@@ -19,6 +20,7 @@
 #include <set>
 
 #include "engine/core/input.h"
+#include "engine/platform/key_bindings.h"
 #include "engine/ui/ui_screen.h"
 
 namespace engine {
@@ -34,6 +36,8 @@ class SdlInput {
   void handle(const SDL_Event& event, InputState& input);
   // Writes the drive command from the keys and controller held now.
   void finishFrame(InputState& input);
+
+  KeyBindings bindings;
 
  private:
   Vec2 toReference(Vec2 windowPoint) const;

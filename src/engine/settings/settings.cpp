@@ -40,8 +40,7 @@ void Settings::define(Definition def) {
   Entry e{def, def.defaultValue};
   std::string why;
   e.value = normalised(e, def.defaultValue, &why);
-  if (!why.empty())
-    throw std::logic_error("setting '" + def.name + "': its default " + why);
+  if (!why.empty()) throw std::logic_error("setting '" + def.name + "': its default " + why);
   entries_.emplace(def.name, std::move(e));
 }
 
@@ -84,7 +83,9 @@ std::vector<std::string> Settings::names() const {
   return out;
 }
 
-const std::string& Settings::get(const std::string& name) const { return entry(name).value; }
+const std::string& Settings::get(const std::string& name) const {
+  return entry(name).value;
+}
 
 bool Settings::getBool(const std::string& name) const {
   const Entry& e = entry(name);
@@ -99,8 +100,7 @@ int Settings::getInt(const std::string& name) const {
 }
 
 // The canonical text of `value` for the entry, or "" with `why` set when it is not accepted.
-std::string Settings::normalised(const Entry& e, const std::string& value,
-                                 std::string* why) const {
+std::string Settings::normalised(const Entry& e, const std::string& value, std::string* why) const {
   why->clear();
   switch (e.def.type) {
     case Type::Bool:
@@ -152,7 +152,9 @@ void Settings::set(const std::string& name, const std::string& value) {
   for (auto& [id, fn] : listeners) fn(name);
 }
 
-void Settings::reset(const std::string& name) { set(name, entry(name).def.defaultValue); }
+void Settings::reset(const std::string& name) {
+  set(name, entry(name).def.defaultValue);
+}
 
 void Settings::resetAll() {
   for (const std::string& n : names()) reset(n);
@@ -163,6 +165,8 @@ int Settings::addListener(Listener fn) {
   return nextListener_++;
 }
 
-void Settings::removeListener(int id) { listeners_.erase(id); }
+void Settings::removeListener(int id) {
+  listeners_.erase(id);
+}
 
 }  // namespace engine
