@@ -6,6 +6,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "engine/core/float_chars.h"
 #include "engine/platform/headless.h"
 #include "engine/ui/ui.h"
 
@@ -81,7 +82,7 @@ void Console::addCommand(const std::string& name, int minArgs, int maxArgs, Comm
 
 float Console::parseFloat(const std::string& w, const char* what) {
   float v = 0;
-  auto [p, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
+  auto [p, ec] = floatFromChars(w.data(), w.data() + w.size(), v);
   if (ec != std::errc() || p != w.data() + w.size() || !std::isfinite(v))
     throw ConsoleError(std::string(what) + " must be a number, got '" + w + "'");
   return v;
@@ -419,7 +420,7 @@ void Console::registerCore() {
       std::string word;
       while (in >> word) {
         float v = 0;
-        auto [p, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
+        auto [p, ec] = floatFromChars(word.data(), word.data() + word.size(), v);
         if (ec != std::errc() || p != word.data() + word.size()) return false;
         out.push_back(v);
       }

@@ -34,6 +34,7 @@ class HeadlessDevice : public DeviceServices {
   const std::vector<std::string>& openedUrls() const { return opened_; }
 
  protected:
+  bool networkOverridden() const { return override_.has_value(); }
   Log& log_;
 
  private:

@@ -28,8 +28,15 @@ WindowedApp::WindowedApp(World& world, const WindowedAppOptions& options)
   // asked for; a high-DPI screen re-bakes them on the first frame.
   const Vec2 asked{static_cast<float>(options.window.size.width),
                    static_cast<float>(options.window.size.height)};
-  auto textures = std::async(std::launch::async, buildAllProceduralTextures);
-  auto glyphs = std::async(std::launch::async, buildUiFontAtlas, fitScreen(asked).scale);
+#ifdef __EMSCRIPTEN__
+  // A browser page has one thread (threads would need cross-origin isolation, which a phone
+  // opening the game over the local network does not get).
+  constexpr auto kPolicy = std::launch::deferred;
+#else
+  constexpr auto kPolicy = std::launch::async;
+#endif
+  auto textures = std::async(kPolicy, buildAllProceduralTextures);
+  auto glyphs = std::async(kPolicy, buildUiFontAtlas, fitScreen(asked).scale);
   try {
     window_ = std::make_unique<SdlWindow>(options.window, world.log());
   } catch (...) {
