@@ -39,8 +39,8 @@ target_link_libraries(PkgConfig::BULLET INTERFACE "${FC_WEB_DEPS}/lib/libBulletD
                       "${FC_WEB_DEPS}/lib/libBulletCollision.a" "${FC_WEB_DEPS}/lib/libLinearMath.a")
 
 # The engine reports bad input by throwing (the console, the scene loader): keep C++
-# exceptions, which emscripten turns off by default.
-add_compile_options(-fexceptions)
+# exceptions, which emscripten turns off by default. (EM_ASM's $0 arguments are not a fault.)
+add_compile_options(-fexceptions -Wno-dollar-in-identifier-extension)
 add_link_options(-fexceptions)
 set(FC_TESTS OFF CACHE BOOL "" FORCE)
 set(FC_BENCH OFF CACHE BOOL "" FORCE)

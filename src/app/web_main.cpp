@@ -81,6 +81,8 @@ int main(int argc, char** argv) {
   auto* g = new WebGame;  // lives as long as the page
   engine::registerEngineClasses(g->classes);
   game::registerGameClasses(g->classes);
+  // The page starts here: every shared flag is zero.
+  g->classes.resetSharedFlags();
   g->world = std::make_unique<engine::World>(g->classes);
   engine::World& world = *g->world;
   world.log().addSink([](const engine::LogLine& line) {

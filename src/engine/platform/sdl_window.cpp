@@ -21,10 +21,10 @@ SdlWindow::SdlWindow(const WindowOptions& options, Log& log) : log_(log) {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   if (SDL_InitSubSystem(kSubsystems) != 0)
     throw std::runtime_error(std::string("cannot start SDL video: ") + SDL_GetError());
-  const char* gl = std::getenv("FOURCORNERS_GL");
 #ifdef __EMSCRIPTEN__
   const bool forceEs = true;  // WebGL 2 is OpenGL ES 3.0
 #else
+  const char* gl = std::getenv("FOURCORNERS_GL");
   const bool forceEs = gl && std::string(gl) == "es";
 #endif
   bool made = (!forceEs && tryCreate(options, false)) || tryCreate(options, true);

@@ -6,7 +6,7 @@ namespace engine {
 
 bool WebDevice::openUrl(const std::string& url) {
   // The headless checks refuse anything but https and record the address.
-  if (!HeadlessDevice::openUrl(url)) return false;
+  if (!headless().openUrl(url)) return false;
   // A new tab that cannot reach back into the game's page. (With "noopener" the browser
   // returns no handle, so whether a pop-up blocker stopped it cannot be told.)
   EM_ASM({ window.open(UTF8ToString($0), "_blank", "noopener"); }, url.c_str());
@@ -14,7 +14,7 @@ bool WebDevice::openUrl(const std::string& url) {
 }
 
 NetworkReachability WebDevice::networkReachability() {
-  if (networkOverridden()) return HeadlessDevice::networkReachability();
+  if (headless().networkOverridden()) return headless().networkReachability();
   return EM_ASM_INT({ return navigator.onLine ? 1 : 0; }) ? NetworkReachability::ViaLocalNetwork
                                                            : NetworkReachability::NotReachable;
 }
