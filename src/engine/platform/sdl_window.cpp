@@ -1,6 +1,9 @@
 #include "engine/platform/sdl_window.h"
 
 #include <epoxy/gl.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <cstdlib>
 #include <stdexcept>
@@ -131,6 +134,19 @@ std::string SdlWindow::describe() const {
 }
 
 std::string SdlWindow::rendererName() const {
+#ifdef __EMSCRIPTEN__
+  // WebGL names itself "WebKit WebGL"; the real device, where the browser tells it, is
+  // behind an extension ("ANGLE (Google, Vulkan 1.3.0 (SwiftShader Device ...))").
+  char name[256] = "";
+  EM_ASM(
+      {
+        const ext = GLctx.getExtension("WEBGL_debug_renderer_info");
+        const text = ext ? GLctx.getParameter(ext.UNMASKED_RENDERER_WEBGL) : "";
+        stringToUTF8(String(text || ""), $0, $1);
+      },
+      name, sizeof name);
+  if (name[0]) return name;
+#endif
   const GLubyte* s = glGetString(GL_RENDERER);
   return s ? std::string(reinterpret_cast<const char*>(s)) : std::string("an unknown renderer");
 }

@@ -84,6 +84,7 @@ var Module = {
     });
     if (fcScriptPath === null) return;
     document.body.classList.add("scripted");
+    if (fcQuery.get("console") === "off") document.body.classList.add("console-off");
     // A script served beside the page, by a path relative to it.
     if (!/^[\w.\-]+(\/[\w.\-]+)*$/.test(fcScriptPath) || fcScriptPath.split("/").includes("..")) {
       fcFail("index.html?script=" + fcScriptPath + ": not a path beside the page");

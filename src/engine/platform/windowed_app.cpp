@@ -44,7 +44,12 @@ WindowedApp::WindowedApp(World& world, const WindowedAppOptions& options)
     glyphs.wait();
     throw;
   }
-  const RenderQuality quality = RenderQuality::forDriver(window_->rendererName());
+  RenderQuality quality = RenderQuality::forDriver(window_->rendererName());
+#ifdef __EMSCRIPTEN__
+  // A WebGL page's own framebuffer has no alpha channel, so a multisampled RGBA8 scene cannot
+  // be blitted onto it (the formats must match): the browser build draws without.
+  quality.multisamples = 0;
+#endif
   world.log().info("Window: " + window_->describe() + "; " + quality.describe());
   renderer_ = std::make_unique<Renderer>(window_->glsl(), world.log(), quality, textures.get());
   ui_ = std::make_unique<UiRenderer>(window_->glsl(), world.log(), glyphs.get());

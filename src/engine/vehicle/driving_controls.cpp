@@ -7,6 +7,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/ui/ui.h"
+#include "engine/ui/ui_input.h"
 #include "engine/vehicle/vehicle_switches.h"
 
 namespace engine {
@@ -19,7 +20,11 @@ Mode modeOf(const VehicleSwitches& s) {
   return s.tiltSteering ? Mode::Tilt : Mode::Buttons;
 }
 
+// The canvas the controls are drawn on. In a window it is the window's own (wider or taller
+// than the reference on most phones, and the controls anchored to its edges), which the UI's
+// input knows; without one, the Canvas's reference size.
 Vec2 canvasSizeOf(const GameObject& o) {
+  if (const auto* input = o.world().findSystem<UiInput>()) return input->canvasSize();
   for (const GameObject* p = &o; p; p = p->parent())
     if (const auto* c = p->findComponent<Canvas>()) return c->referenceSize;
   return {1280, 720};
