@@ -25,17 +25,19 @@ class BrowserError(RuntimeError):
 
 
 class _Handler(http.server.SimpleHTTPRequestHandler):
-    """The site folder at /, and the source tree's tests/ at /tests/ (the console scripts)."""
+    """The site folder at /, and each extra folder at its prefix ("/tests/": the console
+    scripts)."""
 
-    tests_dir = None
+    folders = {}
 
     def translate_path(self, path):
         clean = path.split("?", 1)[0].split("#", 1)[0]
-        if clean.startswith("/tests/") and self.tests_dir:
-            rel = os.path.normpath(clean[len("/tests/"):])
-            if rel.startswith(".."):
-                return os.path.join(self.tests_dir, "missing")
-            return os.path.join(self.tests_dir, rel)
+        for prefix, folder in self.folders.items():
+            if clean.startswith(prefix):
+                rel = os.path.normpath(clean[len(prefix):])
+                if rel.startswith(".."):
+                    return os.path.join(folder, "missing")
+                return os.path.join(folder, rel)
         return super().translate_path(path)
 
     def end_headers(self):
@@ -46,10 +48,11 @@ class _Handler(http.server.SimpleHTTPRequestHandler):
         pass
 
 
-def serve(site_dir, tests_dir):
-    """Serves the site on 127.0.0.1 at a free port; returns (server, base address)."""
+def serve(site_dir, folders):
+    """Serves the site, and `folders` ({"/prefix/": dir}) beside it, on 127.0.0.1 at a free
+    port; returns (server, base address)."""
     handler = functools.partial(_Handler, directory=site_dir)
-    _Handler.tests_dir = tests_dir
+    _Handler.folders = dict(folders)
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server, "http://127.0.0.1:%d/" % server.server_address[1]

@@ -139,6 +139,25 @@ class WebProgress(unittest.TestCase):
             self.assertIn("score=1300\n", stored)
 
 
+class WebStorage(unittest.TestCase):
+    def test_a_refused_write_is_logged_and_keeps_what_was_stored(self):
+        with browser.Browser(1280, 720) as b:
+            b.open(script_page("web/storage_refused.fcs", console="off"))
+            b.wait_for("document.getElementById('console-output').textContent"
+                       ".includes('pref score = 700')", timeout=120, what="the first write")
+            b.wait_for("!Module.fcStorage.busy()", timeout=30, what="the first write to end")
+            # From now on the browser's storage refuses every write, as a full disk does.
+            b.evaluate("FS.syncfs = (populate, done) => setTimeout(() => "
+                       "done(new Error('QuotaExceededError')), 0); 1")
+            b.wait_for("document.body.dataset.exitStatus !== undefined", timeout=240)
+            output = b.evaluate("fcResult.output")
+            self.assertEqual(b.evaluate("fcResult.status"), 0, output)
+            self.assertIn("[warning] Storage: could not write the saved game to the browser's "
+                          "storage (Error: QuotaExceededError)", output)
+            status, output = run_script(b, "web/storage_kept.fcs")
+            self.assertEqual(status, 0, output)
+
+
 class WebConsole(unittest.TestCase):
     def test_script_error_gives_exit_status_2_and_the_error(self):
         with browser.Browser(1280, 720) as b:
@@ -149,6 +168,20 @@ class WebConsole(unittest.TestCase):
                 "document.getElementById('exit-status').textContent"))
             # Lines before the error ran: the menu was reached.
             self.assertNotIn(":4:", output)
+
+    def test_yes_on_the_exit_panel_ends_on_the_end_screen(self):
+        with browser.Browser(1280, 720) as b:
+            status, output = run_script(b, "scripts/screens_menu_exit.fcs")
+            self.assertEqual(status, 0, output)
+            self.assertIn("quit", output.splitlines())
+            b.wait_for("getComputedStyle(document.getElementById('end')).display === 'flex'",
+                       timeout=30, what="the end screen")
+            self.assertIn("Thanks for playing", b.evaluate(
+                "document.getElementById('end').innerText"))
+            # Nothing runs any more: the frame count stands still.
+            frames = b.evaluate("Module.fcFrames")
+            b.pump(1)
+            self.assertEqual(b.evaluate("Module.fcFrames"), frames)
 
     def test_missing_script_is_reported(self):
         with browser.Browser(1280, 720) as b:
@@ -205,6 +238,19 @@ class WebTouch(unittest.TestCase):
         turned = sum((a - b) ** 2 for a, b in zip(forwards[0], forwards[1])) ** 0.5
         self.assertGreater(turned, 0.05, "the wheel turned the car: %s" % output)
 
+    def test_the_canvas_follows_the_page_size_and_pixel_ratio(self):
+        with browser.Browser(1280, 720) as b:
+            b.open(BASE + "index.html")
+            b.wait_for("window.Module && Module.fcFrames >= 5", timeout=120, what="a few frames")
+            self.assertEqual(b.evaluate("[Module.canvas.width, Module.canvas.height]"),
+                             [1280, 720])
+            # Turned into a phone in landscape, at one and a half device pixels per CSS pixel.
+            b.set_viewport(1000, 500, scale=1.5, mobile=True)
+            b.wait_for("Module.canvas.width === 1500 && Module.canvas.height === 750", timeout=30,
+                       what="the canvas to follow the new size")
+            frames = b.evaluate("Module.fcFrames")
+            b.wait_for("Module.fcFrames > %d + 5" % frames, timeout=30, what="frames at the new size")
+
     @staticmethod
     def controls(picture):
         """The gas pedal's and the wheel's centres in CSS pixels, found where the layout puts
@@ -235,5 +281,5 @@ if __name__ == "__main__":
     SITE = os.path.abspath(sys.argv.pop(1))
     OUT = os.environ.get("FOURCORNERS_WEB_TEST_OUT", os.path.join(SITE, "..", "test-out"))
     os.makedirs(OUT, exist_ok=True)
-    SERVER, BASE = browser.serve(SITE, TESTS)
+    SERVER, BASE = browser.serve(SITE, {"/tests/": TESTS})
     unittest.main()

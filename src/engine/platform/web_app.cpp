@@ -28,9 +28,9 @@ void loopFrame(void* self) {
 }
 
 // Tells the page a frame was drawn, and how long it took: Module.fcFrames counts them,
-// Module.fcFirstFrameMs is performance.now() at the end of the first, and Module.fcFrameMs keeps
-// the last few thousand frames' own time in milliseconds (for the benchmark; the GPU process
-// draws after this, so pair it with the spacing of animation frames).
+// Module.fcFirstFrameMs is performance.now() at the end of the first, Module.fcFrameMs keeps the
+// last few thousand frames' own time in milliseconds and Module.fcFrameEnds their ends (for the
+// benchmark: the GPU process draws after this, so the spacing of the ends tells the rest).
 void reportFrame(double startMs) {
   EM_ASM(
       {
@@ -38,8 +38,10 @@ void reportFrame(double startMs) {
         Module.fcFrames = (Module.fcFrames || 0) + 1;
         if (Module.fcFrames === 1) Module.fcFirstFrameMs = now;
         const times = Module.fcFrameMs || (Module.fcFrameMs = []);
-        if (times.length >= 4096) times.shift();
+        const ends = Module.fcFrameEnds || (Module.fcFrameEnds = []);
+        if (times.length >= 4096) times.shift(), ends.shift();
         times.push(now - $0);
+        ends.push(now);
       },
       startMs);
 }
@@ -91,6 +93,8 @@ void WebApp::finishScript(int status) {
   storage_.flushChanges();
   waitForStorage();
   EM_ASM({ Module.fcScriptFinished($0); }, status);
+  // A script that said "Yes" on the exit panel ends on the end screen, as a player would.
+  if (world_.device().quitRequested()) stopForQuit();
 }
 
 }  // namespace engine

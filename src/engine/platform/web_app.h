@@ -34,7 +34,7 @@ class WebApp {
   // The frame function a script's console runs: a frame, then a wait for the browser.
   std::function<void(float)> scriptFrame();
   // After a script: waits for the storage writes to finish, then hands the exit status to the
-  // page.
+  // page (and shows the end screen when the script quit).
   void finishScript(int status);
 
  private:
