@@ -23,11 +23,12 @@ scripts/setup.sh --web
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 jobs=$(nproc 2>/dev/null || echo 2)
 [ "$jobs" -gt 8 ] && jobs=8
-scripts/web_deps.sh build/web-deps
-if [ ! -f build/web/CMakeCache.txt ]; then
-  emcmake cmake -S . -B build/web -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DFC_WEB_DEPS="$PWD/build/web-deps/prefix"
-fi
+# The WebAssembly libraries: build/web-deps, or $FOURCORNERS_WEB_DEPS (CI keeps them there
+# between clean clones; each is rebuilt only for a new source version).
+deps=$(realpath -m "${FOURCORNERS_WEB_DEPS:-build/web-deps}")
+scripts/web_deps.sh "$deps"
+emcmake cmake -S . -B build/web -G Ninja -DCMAKE_BUILD_TYPE=Release -DFC_WEB_DEPS="$deps/prefix" \
+  >/dev/null
 cmake --build build/web -j "$jobs"
 [ "$serve" = 1 ] || { echo "web: built build/web/site"; exit 0; }
 

@@ -39,7 +39,10 @@ void reportFrame(double startMs) {
         if (Module.fcFrames === 1) Module.fcFirstFrameMs = now;
         const times = Module.fcFrameMs || (Module.fcFrameMs = []);
         const ends = Module.fcFrameEnds || (Module.fcFrameEnds = []);
-        if (times.length >= 4096) times.shift(), ends.shift();
+        if (times.length >= 4096) {
+          times.shift();
+          ends.shift();
+        }
         times.push(now - $0);
         ends.push(now);
       },
