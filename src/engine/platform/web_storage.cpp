@@ -48,10 +48,6 @@ WebStorage::WebStorage(Log& log) : log_(log) {
                  "the page closes");
 }
 
-bool WebStorage::busy() {
-  return EM_ASM_INT({ return Module.fcStorage && Module.fcStorage.busy() ? 1 : 0; }) != 0;
-}
-
 void WebStorage::reportPageMessages() {
   for (std::string m = nextPageMessage(); !m.empty(); m = nextPageMessage()) log_.warning(m);
 }

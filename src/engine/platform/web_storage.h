@@ -33,8 +33,6 @@ class WebStorage {
   void flushChanges();
   // Whether the folder was loaded from the browser's storage (false: changes stay in memory).
   bool persistent() const { return persistent_; }
-  // Whether a write is running or waiting.
-  static bool busy();
 
  private:
   void reportPageMessages();
