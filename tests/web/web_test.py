@@ -183,6 +183,20 @@ class WebConsole(unittest.TestCase):
             b.pump(1)
             self.assertEqual(b.evaluate("Module.fcFrames"), frames)
 
+    def test_store_links_open_in_a_new_tab(self):
+        with browser.Browser(1280, 720) as b:
+            b.open(script_page("scripts/screens_menu_panels.fcs"))
+            # Record instead of opening (the taps come seconds of game time later).
+            b.evaluate("window.opened = []; window.open = (...args) => "
+                       "{ opened.push(args); return null; }; 1")
+            b.wait_for("document.body.dataset.exitStatus !== undefined", timeout=240)
+            self.assertEqual(b.evaluate("fcResult.status"), 0, b.evaluate("fcResult.output"))
+            opened = b.evaluate("opened")
+        self.assertEqual(len(opened), 2, opened)
+        for url, target, features in opened:
+            self.assertTrue(url.startswith("https://"), url)
+            self.assertEqual((target, features), ("_blank", "noopener"))
+
     def test_missing_script_is_reported(self):
         with browser.Browser(1280, 720) as b:
             status, output = run_script(b, "web/no_such_script.fcs", timeout=60)
