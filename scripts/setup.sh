@@ -38,6 +38,11 @@ if [ "$web" = 1 ] && [ ! -e "$sources" ]; then
     echo "setup: this user cannot add $sources for the browser build's source packages" >&2
     exit 1
   fi
+  if [ ! -r /etc/apt/sources.list.d/debian.sources ]; then
+    echo "setup: no /etc/apt/sources.list.d/debian.sources to copy the deb-src entries from;" \
+      "add a deb-src line for this system's suites by hand" >&2
+    exit 1
+  fi
   echo "setup: adding deb-src entries as $sources"
   sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources |
     "${as_root[@]}" tee "$sources" >/dev/null
