@@ -4,7 +4,9 @@
 #include "engine/animation/animator.h"
 #include "engine/animation/turntable.h"
 #include "engine/audio/sound_cues.h"
+#include "engine/audio/audio.h"
 #include "engine/automation/console.h"
+#include "engine/automation/settings_console.h"
 #include "engine/automation/transform_queries.h"
 #include "engine/core/reflection.h"
 #include "engine/physics/collider.h"
@@ -52,6 +54,26 @@ void addEngineConsoleCommands(Console& console) {
   addTransformQueries(console);
   addAdsConsoleCommands(console);
   addDrivingConsoleCommands(console);
+  addSettingsConsoleCommands(console);
+  // The volume the mixer plays a kind of sound at, 0..1 (master included): "engine",
+  // "effects" or "ui"; "master" alone.
+  console.addQuery("audio-volume", 1, [](Console& c, const Console::Args& a) -> std::string {
+    Audio audio = Audio::of(c.world());
+    if (!audio.available()) return "none";
+    const Volumes& v = audio.volumes();
+    float level = 0;
+    if (a[0] == "master")
+      level = v.master;
+    else if (a[0] == "engine")
+      level = v.master * v.car;
+    else if (a[0] == "effects")
+      level = v.master * v.effects;
+    else if (a[0] == "ui")
+      level = v.master * v.interface;
+    else
+      throw ConsoleError("audio-volume takes master, engine, effects or ui, not '" + a[0] + "'");
+    return detail::formatNumber(level);
+  });
   console.addQuery("audio-paused", 0, [](Console& c, const Console::Args&) {
     return std::string(c.world().audio().paused() ? "true" : "false");
   });

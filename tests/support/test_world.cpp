@@ -9,6 +9,7 @@
 
 #include "engine/register.h"
 #include "game/register.h"
+#include "game/settings/game_settings.h"
 
 namespace testing_support {
 
@@ -17,6 +18,9 @@ TestWorld::TestWorld(ExtraClasses extra) {
   game::registerGameClasses(classes_);
   if (extra) extra(classes_);
   world_ = std::make_unique<engine::World>(classes_);
+  // Every setting at its default, in memory only, as the app has them before its file.
+  game::defineGameSettings(*world_);
+  game::followSteeringSetting(*world_);
   auto device = std::make_unique<engine::HeadlessDevice>(world_->log());
   device->overrideNetwork(engine::NetworkReachability::NotReachable);
   device_ = device.get();
