@@ -1,23 +1,26 @@
 #include "engine/register.h"
 
 #include "engine/ads/ads_console.h"
+#include "engine/audio/audio_console.h"
 #include "engine/animation/animator.h"
 #include "engine/animation/turntable.h"
-#include "engine/audio/sound_cues.h"
-#include "engine/audio/audio.h"
+#include "engine/ui/sound_cues.h"
 #include "engine/automation/console.h"
-#include "engine/automation/settings_console.h"
-#include "engine/automation/transform_queries.h"
 #include "engine/core/reflection.h"
+#include "engine/settings/settings_console.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/contact_log.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
 #include "engine/render/car_model.h"
+#include "engine/platform/platform_console.h"
 #include "engine/render/material.h"
+#include "engine/render/render_console.h"
 #include "engine/render/sun.h"
 #include "engine/ui/fill_over_time.h"
+#include "engine/ui/slider.h"
 #include "engine/ui/ui.h"
+#include "engine/ui/ui_console.h"
 #include "engine/vehicle/car_controller.h"
 #include "engine/vehicle/driving_console.h"
 #include "engine/vehicle/driving_controls.h"
@@ -31,6 +34,7 @@ void registerEngineClasses(ClassRegistry& r) {
   r.add<Text>("Text");
   r.add<Image>("Image");
   r.add<Button>("Button");
+  r.add<Slider>("Slider");
   r.add<FillOverTime>("FillOverTime");
   r.add<FollowCamera>("FollowCamera");
   r.add<Animator>("Animator");
@@ -51,44 +55,13 @@ void registerEngineClasses(ClassRegistry& r) {
 }
 
 void addEngineConsoleCommands(Console& console) {
-  addTransformQueries(console);
+  addUiConsoleCommands(console);
+  addRenderConsoleCommands(console);
+  addAudioConsoleCommands(console);
   addAdsConsoleCommands(console);
   addDrivingConsoleCommands(console);
   addSettingsConsoleCommands(console);
-  // The volume the mixer plays a kind of sound at, 0..1 (master included): "engine",
-  // "effects" or "ui"; "master" alone.
-  console.addQuery("audio-volume", 1, [](Console& c, const Console::Args& a) -> std::string {
-    Audio audio = Audio::of(c.world());
-    if (!audio.available()) return "none";
-    const Volumes& v = audio.volumes();
-    float level = 0;
-    if (a[0] == "master")
-      level = v.master;
-    else if (a[0] == "engine")
-      level = v.master * v.car;
-    else if (a[0] == "effects")
-      level = v.master * v.effects;
-    else if (a[0] == "ui")
-      level = v.master * v.interface;
-    else
-      throw ConsoleError("audio-volume takes master, engine, effects or ui, not '" + a[0] + "'");
-    return detail::formatNumber(level);
-  });
-  console.addQuery("audio-paused", 0, [](Console& c, const Console::Args&) {
-    return std::string(c.world().audio().paused() ? "true" : "false");
-  });
-  console.addQuery("camera-target", 0, [](Console& c, const Console::Args&) -> std::string {
-    std::string path = "none";
-    bool found = false;
-    c.world().forEachObject([&](GameObject& o) {
-      if (found) return;
-      if (auto* cam = o.findComponent<FollowCamera>()) {
-        found = true;
-        if (GameObject* t = cam->target.get()) path = t->path();
-      }
-    });
-    return path;
-  });
+  addPlatformConsoleCommands(console);
 }
 
 }  // namespace engine

@@ -17,6 +17,8 @@ TestWorld::TestWorld(ExtraClasses extra) {
   engine::registerEngineClasses(classes_);
   game::registerGameClasses(classes_);
   if (extra) extra(classes_);
+  // Each fixture is a fresh app start.
+  classes_.resetSharedFlags();
   world_ = std::make_unique<engine::World>(classes_);
   // Every setting at its default, in memory only, as the app has them before its file.
   game::defineGameSettings(*world_);

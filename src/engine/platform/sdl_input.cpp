@@ -38,6 +38,7 @@ void SdlInput::beginFrame(InputState& input) {
   for (Pointer& p : input.pointers) p.pressed = false;
   input.back = false;
   for (ActionState& a : input.actions) a.pressed = false;
+  input.keysPressed.clear();
 }
 
 Pointer* SdlInput::pointer(InputState& input, int id) {
@@ -82,6 +83,7 @@ void SdlInput::handle(const SDL_Event& e, InputState& input) {
     case SDL_KEYDOWN:
       if (e.key.repeat) break;
       keys_.insert(e.key.keysym.scancode);
+      input.keysPressed.push_back(e.key.keysym.scancode);
       if (Action a = bindings.actionOf(e.key.keysym.scancode); a != Action::Count) {
         input.actions[static_cast<size_t>(a)].pressed = true;
         if (a == Action::Back) input.back = true;

@@ -7,6 +7,7 @@
 #include "engine/platform/key_bindings.h"
 #include "engine/settings/settings.h"
 #include "engine/vehicle/steering_feel.h"
+#include "engine/vehicle/vehicle_switches.h"
 
 namespace game {
 namespace {
@@ -31,9 +32,9 @@ void setSwitches(engine::VehicleSwitches& s, const std::string& mode) {
 // Each frame: a mode the gear button chose is written to the setting.
 class SteeringSettingSync : public engine::WorldSystem {
  public:
-  explicit SteeringSettingSync(engine::World& world) : seen_(world.vehicleSwitches().modeName()) {}
+  explicit SteeringSettingSync(engine::World& world) : seen_(engine::VehicleSwitches::of(world).modeName()) {}
   void lateFrame(engine::World& world) override {
-    const std::string now = world.vehicleSwitches().modeName();
+    const std::string now = engine::VehicleSwitches::of(world).modeName();
     if (now == seen_) return;
     seen_ = now;
     engine::Settings::of(world).set("controls.steering", now);
@@ -62,12 +63,12 @@ void followSteeringSetting(engine::World& world) {
   engine::Settings& s = engine::Settings::of(world);
   s.defineChoice("controls.steering", "wheel", {"wheel", "buttons", "tilt"});
   auto& sync = world.addSystem(std::make_unique<SteeringSettingSync>(world));
-  setSwitches(world.vehicleSwitches(), s.get("controls.steering"));
-  sync.saw(world.vehicleSwitches().modeName());
+  setSwitches(engine::VehicleSwitches::of(world), s.get("controls.steering"));
+  sync.saw(engine::VehicleSwitches::of(world).modeName());
   s.addListener([&world, &sync](const std::string& name) {
     if (name != "controls.steering") return;
     const std::string mode = engine::Settings::of(world).get(name);
-    setSwitches(world.vehicleSwitches(), mode);
+    setSwitches(engine::VehicleSwitches::of(world), mode);
     sync.saw(mode);
   });
 }

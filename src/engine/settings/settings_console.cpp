@@ -1,4 +1,4 @@
-#include "engine/automation/settings_console.h"
+#include "engine/settings/settings_console.h"
 
 #include "engine/automation/console.h"
 #include "engine/settings/settings.h"
