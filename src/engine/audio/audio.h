@@ -40,6 +40,14 @@ enum class Sound {
 
 const char* soundName(Sound sound);  // "Click", "ParkingTick", ...
 
+template <>
+struct EnumNames<Sound> {
+  static constexpr EnumName<Sound> values[] = {{Sound::Click, "Click"},
+                                               {Sound::ParkingTick, "ParkingTick"},
+                                               {Sound::LevelComplete, "LevelComplete"},
+                                               {Sound::LevelFailed, "LevelFailed"}};
+};
+
 // The player's volumes, each 0 (silent) .. 1 (full). `master` scales the other three: the car
 // (engine note and tyre squeal), the game's effects (thumps, parking ticks, jingles) and the
 // interface (button clicks). The pause switch silences everything whatever they are.

@@ -45,7 +45,7 @@ GameObject& rect(engine::World& world, GameObject& parent, const std::string& na
 
 engine::Text& label(engine::World& world, GameObject& parent, const std::string& name,
                     const std::string& text, Vec2 offset, Vec2 size, float fontSize,
-                    const std::string& align = "left") {
+                    engine::Text::Align align = engine::Text::Align::Left) {
   GameObject& o = rect(world, parent, name, offset, size);
   auto& t = o.addComponent<engine::Text>();
   t.text = text;
@@ -183,7 +183,7 @@ void SettingsPanel::build() {
   auto slider = [&](GameObject& page, int row, const std::string& text,
                     const std::string& setting, std::function<void()> sample) {
     rowLabel(page, row, text);
-    GameObject& o = rect(w, page, "Slider", {kControlX + 230, rowY(row)}, {460, 34});
+    GameObject& o = rect(w, page, setting, {kControlX + 230, rowY(row)}, {460, 34});
     auto& s = o.addComponent<engine::Slider>();
     s.setting = setting;
     if (sample) s.released = [sample](int) { sample(); };
@@ -196,7 +196,7 @@ void SettingsPanel::build() {
                         static_cast<float>(opts.size());
     for (size_t i = 0; i < opts.size(); ++i) {
       const std::string value = opts[i].first;
-      GameObject& b = button(w, page, "Choice", opts[i].second,
+      GameObject& b = button(w, page, setting + "." + value, opts[i].second,
                              {kControlX + width / 2 + (width + gap) * static_cast<float>(i), rowY(row)},
                              {width, 48}, kButton, [this, setting, value] {
                                engine::Settings::of(world()).set(setting, value);
@@ -206,7 +206,7 @@ void SettingsPanel::build() {
   };
   auto onOff = [&](GameObject& page, int row, const std::string& text, const std::string& setting) {
     rowLabel(page, row, text);
-    GameObject& b = button(w, page, "Switch", "ON", {kControlX + 75, rowY(row)}, {150, 48}, kOn,
+    GameObject& b = button(w, page, setting, "ON", {kControlX + 75, rowY(row)}, {150, 48}, kOn,
                            [this, setting] {
                              engine::Settings& s = engine::Settings::of(world());
                              s.setBool(setting, !s.getBool(setting));
@@ -223,7 +223,7 @@ void SettingsPanel::build() {
   slider(sound, 3, "Interface", "volume.ui",
          [this] { engine::Audio::of(world()).play(engine::Sound::Click); });
   label(w, sound, "Note", "The sound button of the main menu switches every sound off and on.",
-        {0, rowY(4) - 10}, {1000, 40}, 24, "center")
+        {0, rowY(4) - 10}, {1000, 40}, 24, engine::Text::Align::Center)
       .color = kPale;
 
   // CONTROLS
@@ -235,7 +235,7 @@ void SettingsPanel::build() {
   onOff(controls, 3, "Controller rumble", "controls.rumble");
   label(w, controls, "Note",
         "Sensitivity and dead zone apply to the wheel, tilting, the keys and a controller.",
-        {0, rowY(4) - 10}, {1000, 40}, 24, "center")
+        {0, rowY(4) - 10}, {1000, 40}, 24, engine::Text::Align::Center)
       .color = kPale;
 
   // KEYS: two columns of five.
@@ -245,12 +245,13 @@ void SettingsPanel::build() {
     const float column = a < 5 ? -265.0f : 265.0f;
     const float y = rowY(static_cast<int>(a % 5));
     label(w, keysPage, "Label", actionLabel(action), {column - 130, y}, {240, 48}, 26);
-    GameObject& b = button(w, keysPage, "Key", "", {column + 115, y}, {250, 48}, kButton,
+    GameObject& b = button(w, keysPage, engine::keySettingName(action), "", {column + 115, y},
+                           {250, 48}, kButton,
                            [this, action] { listenForKey(action); });
     keyRows_.push_back({action, engine::Ref<GameObject>(&b)});
   }
   keyStatus_ = &label(w, keysPage, "Status", "Press a key's button, then the key to bind to it.",
-                      {-120, rowY(5) - 4}, {800, 40}, 24, "left").gameObject();
+                      {-120, rowY(5) - 4}, {800, 40}, 24, engine::Text::Align::Left).gameObject();
   button(w, keysPage, "ResetKeys", "RESET KEYS", {400, rowY(5) - 4}, {220, 48}, kDanger, [this] {
     listening_ = engine::Action::Count;
     engine::resetKeySettings(engine::Settings::of(world()));
@@ -275,7 +276,8 @@ void SettingsPanel::build() {
     const float column = i < 3 ? 0.0f : 560.0f;
     const float y = rowY(2 + static_cast<int>(i % 3));
     label(w, view, "Label", viewSwitches[i].first, {kLabelX + 150 + column, y}, {300, 50}, 28);
-    GameObject& b = button(w, view, "Switch", "ON", {kLabelX + 380 + column, y}, {130, 48}, kOn,
+    GameObject& b = button(w, view, viewSwitches[i].second, "ON", {kLabelX + 380 + column, y},
+                           {130, 48}, kOn,
                            [this, name = std::string(viewSwitches[i].second)] {
                              engine::Settings& s = engine::Settings::of(world());
                              s.setBool(name, !s.getBool(name));
@@ -289,10 +291,10 @@ void SettingsPanel::build() {
     label(w, progress, "Explain",
           "Start again from level 1: completed levels, cash and bought cars are cleared. "
           "Your settings stay as they are.",
-          {0, rowY(0)}, {900, 90}, 28, "center");
+          {0, rowY(0)}, {900, 90}, 28, engine::Text::Align::Center);
     button(w, progress, "Reset", "RESET PROGRESS", {0, rowY(2)}, {340, 64}, kDanger,
            [this] { confirm_->setActive(true); });
-    progressStatus_ = &label(w, progress, "Status", "", {0, rowY(3)}, {900, 40}, 26, "center")
+    progressStatus_ = &label(w, progress, "Status", "", {0, rowY(3)}, {900, 40}, 26, engine::Text::Align::Center)
                            .gameObject();
     GameObject& confirm = rect(w, progress, "Confirm", {0, 0}, {1100, 620});
     auto& shade = confirm.addComponent<engine::Image>();
@@ -300,9 +302,9 @@ void SettingsPanel::build() {
     shade.shape = "rounded";
     shade.cornerRadius = 24;
     shade.blocksTaps = true;
-    label(w, confirm, "Question", "RESET ALL PROGRESS?", {0, 90}, {900, 60}, 44, "center").bold =
+    label(w, confirm, "Question", "RESET ALL PROGRESS?", {0, 90}, {900, 60}, 44, engine::Text::Align::Center).bold =
         true;
-    label(w, confirm, "Detail", "This cannot be undone.", {0, 30}, {900, 40}, 28, "center");
+    label(w, confirm, "Detail", "This cannot be undone.", {0, 30}, {900, 40}, 28, engine::Text::Align::Center);
     button(w, confirm, "Yes", "RESET", {-140, -70}, {220, 72}, kDanger, [this] {
       resetProgress();
       confirm_->setActive(false);
