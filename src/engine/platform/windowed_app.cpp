@@ -15,6 +15,7 @@
 #include "engine/render/renderer.h"
 #include "engine/render/screenshot.h"
 #include "engine/render/texture_data.h"
+#include "engine/settings/settings.h"
 #include "engine/ui/ad_overlay.h"
 #include "engine/ui/ui_input.h"
 #include "engine/ui/ui_renderer.h"
@@ -37,11 +38,15 @@ WindowedApp::WindowedApp(World& world, const WindowedAppOptions& options)
     glyphs.wait();
     throw;
   }
-  const RenderQuality quality = RenderQuality::forDriver(window_->rendererName());
+  Settings& settings = Settings::of(world);
+  settings.defineChoice("quality", "auto", {"auto", "light", "medium", "full"});
+  const RenderQuality quality =
+      RenderQuality::forSetting(settings.get("quality"), window_->rendererName());
   world.log().info("Window: " + window_->describe() + "; " + quality.describe());
   renderer_ = std::make_unique<Renderer>(window_->glsl(), world.log(), quality, textures.get());
   ui_ = std::make_unique<UiRenderer>(window_->glsl(), world.log(), glyphs.get());
   input_ = std::make_unique<SdlInput>();
+  SteeringFeel::define(Settings::of(world));
   world.setDevice(std::make_unique<SdlDevice>(world.log()));
   // The renderer reads both while the World walks its systems, when adding one would break the
   // walk: make sure they exist first.
@@ -54,6 +59,9 @@ WindowedApp::WindowedApp(World& world, const WindowedAppOptions& options)
   uiInput_ = &world.addSystem(std::make_unique<UiInput>());
   uiDrawSystem_ = &world.addSystem(std::make_unique<UiDrawSystem>(ui_.get()));
   openAccelerometer();
+  settingsListener_ = settings.addListener([this](const std::string& name) {
+    if (name == "quality") applyQualitySetting();
+  });
   if (const char* log = std::getenv("FOURCORNERS_FRAME_LOG"); log && *log) {
     frameLog_ = std::fopen(log, "w");
     if (!frameLog_) world.log().warning(std::string("Cannot write the frame log ") + log);
@@ -61,6 +69,7 @@ WindowedApp::WindowedApp(World& world, const WindowedAppOptions& options)
 }
 
 WindowedApp::~WindowedApp() {
+  Settings::of(world_).removeListener(settingsListener_);
   if (frameLog_) std::fclose(frameLog_);
   renderSystem_->detach();
   uiDrawSystem_->detach();
@@ -97,8 +106,10 @@ void WindowedApp::openAccelerometer() {
   world_.input().hasAccelerometer = accelerometer_ != nullptr;
 }
 
-void WindowedApp::pollEvents() {
+void WindowedApp::pollEvents(float seconds) {
   InputState& input = world_.input();
+  input_->bindings = KeySettings::of(world_).bindings();
+  input_->feel = SteeringFeel::from(Settings::of(world_));
   input_->beginFrame(input);
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
@@ -138,7 +149,15 @@ void WindowedApp::pollEvents() {
     }
     input_->handle(e, input);
   }
-  input_->finishFrame(input);
+  input_->finishFrame(input, seconds);
+}
+
+void WindowedApp::applyQualitySetting() {
+  const RenderQuality q =
+      RenderQuality::forSetting(Settings::of(world_).get("quality"), window_->rendererName());
+  if (q == renderer_->quality()) return;
+  renderer_->setQuality(q);
+  world_.log().info("Graphics quality: " + q.describe());
 }
 
 void WindowedApp::setDebugView(bool on) {
@@ -160,7 +179,7 @@ bool WindowedApp::frame(float seconds, const std::filesystem::path* screenshot) 
   adOverlay_->setScreen(
       screen, adDensity(points.x > 0 ? pixels.x / points.x : 1, window_->displayDpi(), kPhone));
   renderer_->setViewport(static_cast<int>(pixels.x), static_cast<int>(pixels.y));
-  pollEvents();
+  pollEvents(seconds);
 
   ui_->beginFrame(pixels, seconds);
   world_.runFrame(seconds);

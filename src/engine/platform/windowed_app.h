@@ -63,10 +63,13 @@ class WindowedApp {
   SdlWindow& window() { return *window_; }
   Renderer& renderer() { return *renderer_; }
   bool debugView() const { return debugView_; }
+  // The "quality" setting ("auto", "light", "medium", "full"), defined here; a change reaches
+  // the renderer at once, without a restart.
+  void applyQualitySetting();
   void setDebugView(bool on);
 
  private:
-  void pollEvents();
+  void pollEvents(float seconds);
   void openController(int deviceIndex);
   void openAccelerometer();
   std::string debugText() const;
@@ -87,6 +90,7 @@ class WindowedApp {
   float smoothedFrame_ = 1.0f / 60.0f;  // seconds between presents, smoothed
   double lastPresent_ = 0;
   std::FILE* frameLog_ = nullptr;
+  int settingsListener_ = 0;
 };
 
 }  // namespace engine

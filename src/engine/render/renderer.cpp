@@ -125,6 +125,13 @@ RenderQuality RenderQuality::forDriver(const std::string& glRenderer) {
   return full();
 }
 
+RenderQuality RenderQuality::forSetting(const std::string& choice, const std::string& glRenderer) {
+  if (choice == "light") return light();
+  if (choice == "medium") return medium();
+  if (choice == "full") return full();
+  return forDriver(glRenderer);
+}
+
 std::string RenderQuality::describe() const {
   std::string s = multisamples > 0 ? std::to_string(multisamples) + "x multisampling"
                                    : std::string("no multisampling");
@@ -807,6 +814,21 @@ void Renderer::setDebugView(bool on) {
 
 bool Renderer::debugView() const {
   return impl_->debug;
+}
+
+void Renderer::setQuality(const RenderQuality& quality) {
+  if (quality == impl_->quality) return;
+  auto next = std::make_unique<Impl>(impl_->target, impl_->log, quality);
+  next->width = impl_->width;
+  next->height = impl_->height;
+  next->debug = impl_->debug;
+  impl_->destroy();
+  impl_ = std::move(next);
+  impl_->init({});
+}
+
+const RenderQuality& Renderer::quality() const {
+  return impl_->quality;
 }
 
 void Renderer::render(World& world) {

@@ -35,8 +35,12 @@ struct RenderQuality {
 
   static RenderQuality full() { return {}; }
   static RenderQuality light() { return {0, false, false, false, 0.75f, 1024}; }
+  static RenderQuality medium() { return {2, false, true, true, 1, 1024}; }
   // By the driver's GL_RENDERER string and the environment override.
   static RenderQuality forDriver(const std::string& glRenderer);
+  // The player's "quality" setting: "light", "medium", "full", or "auto" (forDriver).
+  static RenderQuality forSetting(const std::string& choice, const std::string& glRenderer);
+  bool operator==(const RenderQuality&) const = default;
   std::string describe() const;
 };
 
@@ -62,6 +66,10 @@ class Renderer {
   void setViewport(int width, int height);
   void setDebugView(bool on);
   bool debugView() const;
+  // Makes the quality-dependent GPU resources again for `quality` (a few frames' work);
+  // nothing when it is the current one.
+  void setQuality(const RenderQuality& quality);
+  const RenderQuality& quality() const;
   // Draws the world's 3D scene into the default framebuffer (through one of its own, at the
   // quality's multisampling and resolution).
   void render(World& world);
