@@ -11,6 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/core/game_object.h"
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "engine/physics/collider.h"
@@ -116,9 +117,14 @@ class TriggerlessDispatcher : public btCollisionDispatcher {
   bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
 };
 
-struct PhysicsWorld::Impl {
-  Impl();
-  ~Impl();
+// The Bullet world behind a PhysicsWorld and its records of bodies and colliders. Building and
+// taking out bodies and colliders: physics_bodies.cpp; stepping and delivering the noted
+// entries: physics_step.cpp; trigger overlaps: trigger_overlaps.cpp.
+struct PhysicsState {
+  PhysicsState();
+  ~PhysicsState();
+  PhysicsState(const PhysicsState&) = delete;
+  PhysicsState& operator=(const PhysicsState&) = delete;
 
   World* world = nullptr;
   btDefaultCollisionConfiguration configuration;
@@ -155,9 +161,37 @@ struct PhysicsWorld::Impl {
   void afterStep();
   void noteContacts();
   void noteTriggerOverlaps();  // the trigger entries of the step (trigger_overlaps.cpp)
+  // Delivers the entries noted since the last call, in the order they happened, each party
+  // checked first (see PhysicsWorld::afterPhysics).
+  void deliverEntries(World& world);
   ColliderRecord* colliderOf(const btCollisionObject* object, int childIndex) const;
   BodyRecord* bodyOf(const Rigidbody& rb) const;
 };
+
+PhysicsState& physicsStateOf(PhysicsWorld& physics);
+
+// An object's pose in the world, as Bullet is given it.
+struct Pose {
+  Vec3 position;
+  Quat rotation;
+};
+
+inline Pose poseOf(const GameObject& o) {
+  return {o.position(), o.rotation()};
+}
+
+inline btTransform transformOf(Vec3 position, Quat rotation) {
+  return btTransform(toBullet(rotation), toBullet(position));
+}
+
+// The body of a Rigidbody sits at its centre of mass.
+inline btTransform bodyTransform(const BodyRecord& b, const Pose& p) {
+  return transformOf(p.position + p.rotation * b.component->centerOfMass, p.rotation);
+}
+
+inline void logProblem(const Component& c, const std::string& what) {
+  c.world().log().error(c.className() + " on '" + c.gameObject().path() + "': " + what);
+}
 
 // The Bullet body behind `rb`, or nullptr while it is not in the world.
 btRigidBody* bulletBodyOf(const Rigidbody& rb);
