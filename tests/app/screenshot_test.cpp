@@ -192,10 +192,12 @@ TEST(WindowedPlay, F11GoesFullscreenAndTheWindowIsRememberedWhenTheGameEnds) {
 
 TEST(WindowInput, AMouseClickPressesTheTopmostButton) {
   // The door fixture stacks its label, bar and button at the centre of the screen; the button
-  // is drawn last, so a click there opens the door. xdotool clicks once the window is up.
+  // is drawn last, so a click there opens the door. xdotool clicks once the window is up; on a
+  // loaded machine that can be several seconds of wall time, in which frames run back to back,
+  // so the wait is long in game time (it ends as soon as the door opens).
   testing_support::TempDir dir;
   std::ofstream(dir.path() / "door.fcs") << "frames 1\n"
-                                            "until forward Door \"1 0 0\" 30\n";
+                                            "until forward Door \"1 0 0\" 600\n";
   GameRun r =
       runGame("",
               "--script " + (dir.path() / "door.fcs").string() +

@@ -6,6 +6,9 @@
 // one mesh are drawn together as instances (per-instance model matrix and material values),
 // the procedural textures sit in one texture array, and planes (ground) cast no shadow.
 //
+// Each frame has two steps: a draw list is built from the World without a GL call
+// (draw_list.h), then submitted, every pass through the same draw loop.
+//
 // Lifetime: create and destroy it with its GL context current; every call needs that context.
 // The windowed platform owns it and calls render() through RenderSystem at frame step 7.
 #pragma once
