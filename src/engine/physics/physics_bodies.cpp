@@ -43,8 +43,12 @@ PhysicsState::PhysicsState() {
 
 PhysicsState::~PhysicsState() {
   // Components normally leave before the world goes; take out whatever is left so Bullet's
-  // destructor finds no object of ours.
-  for (auto& b : bodies) takeOut(*b);
+  // destructor finds no object of ours. Their components may be gone, so only Bullet is told.
+  for (auto& b : bodies)
+    if (b->inWorld) {
+      for (btActionInterface* a : b->actions) dynamics.removeAction(a);
+      dynamics.removeRigidBody(b->body.get());
+    }
   for (auto& c : colliders)
     if (c && c->object) dynamics.removeCollisionObject(c->object.get());
 }
@@ -161,6 +165,7 @@ void PhysicsState::place(ColliderRecord& rec, BodyRecord* owner) {
     rec.object->setUserPointer(&rec);
     dynamics.addCollisionObject(rec.object.get(), kGroupTrigger, collisionMaskOf(kGroupTrigger));
     wakeAround(*rec.object);
+    obj.watchTransform();
   } else {
     btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, rec.shape.get());
     info.m_startWorldTransform = t;
@@ -175,6 +180,7 @@ void PhysicsState::place(ColliderRecord& rec, BodyRecord* owner) {
     body->forceActivationState(ISLAND_SLEEPING);
     wakeAround(*body);
     rec.object = std::move(body);
+    obj.watchTransform();
   }
 }
 
@@ -183,6 +189,7 @@ void PhysicsState::unplace(ColliderRecord& rec) {
     wakeAround(*rec.object);
     dynamics.removeCollisionObject(rec.object.get());
     rec.object.reset();
+    rec.component->gameObject().unwatchTransform();
   }
   if (BodyRecord* b = rec.body; b && rec.child >= 0) {
     takeOut(*b);
@@ -203,6 +210,7 @@ void PhysicsState::takeOut(BodyRecord& b) {
   wakeAround(*b.body);
   dynamics.removeRigidBody(b.body.get());
   b.inWorld = false;
+  b.component->gameObject().unwatchTransform();
 }
 
 void PhysicsState::rebuild(BodyRecord& b) {
@@ -213,12 +221,18 @@ void PhysicsState::rebuild(BodyRecord& b) {
   Pose p = poseOf(obj);
   Quat inv = p.rotation.conjugate();
   auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.children.size()));
+  bool centred = b.children.size() == 1;
   for (size_t i = 0; i < b.children.size(); ++i) {
     ColliderRecord& child = *b.children[i];
     Pose cp = poseOf(child.component->gameObject());
     Vec3 local = inv * (cp.position + cp.rotation * child.offset - p.position) - rb.centerOfMass;
-    compound->addChildShape(transformOf(local, inv * cp.rotation), child.shape.get());
+    Quat turn = inv * cp.rotation;
+    compound->addChildShape(transformOf(local, turn), child.shape.get());
     child.child = static_cast<int>(i);
+    constexpr float kHair = 1e-6f;
+    centred = centred && std::fabs(local.x) < kHair && std::fabs(local.y) < kHair &&
+              std::fabs(local.z) < kHair && std::fabs(turn.x) < kHair &&
+              std::fabs(turn.y) < kHair && std::fabs(turn.z) < kHair;
   }
   if (b.children.empty()) {
     // Nothing to collide with: the body waits out of the world until a collider joins it.
@@ -227,9 +241,18 @@ void PhysicsState::rebuild(BodyRecord& b) {
   }
   const float mass = b.kinematic ? 0.0f : rb.mass;
   btVector3 inertia(0, 0, 0);
+  // Inertia as the compound works it out (from its box) in either case, so a body moves the
+  // same whether or not its shape needs the compound.
   if (mass > 0) compound->calculateLocalInertia(mass, inertia);
+  // A single collider at the body's centre of mass is the body's shape itself: Bullet then
+  // tests it directly instead of through a compound and a child algorithm per pair.
+  btCollisionShape* shape = compound.get();
+  if (centred) {
+    shape = b.children.front()->shape.get();
+    compound.reset();
+  }
   if (!b.body) {
-    btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, compound.get(), inertia);
+    btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
     if (b.kinematic) {
       b.motion = std::make_unique<KinematicMotion>();
       info.m_motionState = b.motion.get();
@@ -238,7 +261,7 @@ void PhysicsState::rebuild(BodyRecord& b) {
     b.body->setUserIndex(static_cast<int>(OwnerKind::Body));
     b.body->setUserPointer(&b);
   } else {
-    b.body->setCollisionShape(compound.get());
+    b.body->setCollisionShape(shape);
     b.body->setMassProps(mass, inertia);
     b.body->updateInertiaTensor();
   }
@@ -277,6 +300,7 @@ void PhysicsState::rebuild(BodyRecord& b) {
   wakeAround(*b.body);
   for (btActionInterface* a : b.actions) dynamics.addAction(a);
   b.inWorld = true;
+  obj.watchTransform();
 }
 
 void PhysicsState::removeBody(BodyRecord& b) {
@@ -317,6 +341,8 @@ ColliderRecord* PhysicsState::colliderOf(const btCollisionObject* object,
       return static_cast<ColliderRecord*>(object->getUserPointer());
     case OwnerKind::Body: {
       auto* b = static_cast<BodyRecord*>(object->getUserPointer());
+      // A body of one centred collider has that collider's shape and no child index.
+      if (childIndex < 0 && !b->compound && b->children.size() == 1) return b->children.front();
       if (childIndex < 0 || static_cast<size_t>(childIndex) >= b->children.size()) return nullptr;
       return b->children[static_cast<size_t>(childIndex)];
     }

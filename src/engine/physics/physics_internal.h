@@ -58,7 +58,8 @@ struct ColliderRecord {
   Collider* component = nullptr;
   Ref<Collider> handle;
   int slot = -1;
-  // Solid colliders of a body are children of its compound shape; a trigger riding on a body
+  // Solid colliders of a body are children of its compound shape (or, one centred collider, its
+  // shape itself; `child` is then 0); a trigger riding on a body
   // has an object of its own and notes the body for reports.
   BodyRecord* body = nullptr;
   int child = -1;
@@ -70,7 +71,6 @@ struct ColliderRecord {
   Vec3 offset;                                // `center` scaled, object axes
   Vec3 syncedPosition;                        // the object's pose last given to Bullet
   Quat syncedRotation;
-  uint64_t seenStamp = ~uint64_t{0};  // the object's transform stamp when last compared
 };
 
 struct KinematicMotion : btMotionState {
@@ -87,13 +87,12 @@ struct BodyRecord {
   bool inWorld = false;
   bool dirty = true;  // its compound must be rebuilt before the next step
   std::vector<ColliderRecord*> children;
-  std::unique_ptr<btCompoundShape> compound;
+  std::unique_ptr<btCompoundShape> compound;  // none when its one collider is centred on it
   std::unique_ptr<KinematicMotion> motion;
   std::unique_ptr<btRigidBody> body;
   std::vector<btActionInterface*> actions;  // in the world while the body is
   Vec3 syncedPosition;
   Quat syncedRotation;
-  uint64_t seenStamp = ~uint64_t{0};  // the object's transform stamp when last compared
   btVector3 velocityBefore{0, 0, 0};  // at the start of the current step
   btVector3 spinBefore{0, 0, 0};
 };
@@ -138,6 +137,11 @@ struct PhysicsState {
   std::vector<std::unique_ptr<BodyRecord>> bodies;
   bool structureChanged = false;
   uint64_t steps = 0;
+
+  // Scratch of beforeStep: the watched objects (bodies in the world, colliders with an object
+  // of their own) taken off the World's moved list, and the colliders among them that moved.
+  std::vector<GameObject*> moved;
+  std::vector<ColliderRecord*> movedColliders;
 
   // Pairs of collider slots in contact after the last step, and the entries that began.
   std::unordered_set<uint64_t> touching, touchingNow;

@@ -8,48 +8,73 @@
 
 namespace engine {
 
-// Only objects whose transform stamp moved can have been moved, so the rest are passed by
-// without working out their poses.
-void PhysicsState::beforeStep() {
-  for (auto& bp : bodies) {
-    BodyRecord& b = *bp;
-    if (!b.inWorld) continue;
-    const GameObject& o = b.component->gameObject();
-    const bool mayHaveMoved = o.transformStamp() != b.seenStamp;
-    b.seenStamp = o.transformStamp();
-    Pose p = mayHaveMoved ? poseOf(o) : Pose{b.syncedPosition, b.syncedRotation};
-    if (p.position != b.syncedPosition || p.rotation != b.syncedRotation) {
-      btTransform t = bodyTransform(b, p);
-      if (b.kinematic) {
-        b.motion->pose = t;
-      } else {
-        // Moved by a script: the body is placed there, at rest.
-        b.body->setWorldTransform(t);
-        b.body->setInterpolationWorldTransform(t);
-        b.body->setLinearVelocity(btVector3(0, 0, 0));
-        b.body->setAngularVelocity(btVector3(0, 0, 0));
-        b.body->clearForces();
-        b.body->activate(true);
-      }
-      b.syncedPosition = p.position;
-      b.syncedRotation = p.rotation;
+namespace {
+
+// The records of `o`'s bodies and of its colliders with an object of their own: what follows
+// the object's pose.
+template <typename BodyFn, typename ColliderFn>
+void forRecordsOf(const GameObject& o, BodyFn&& onBody, ColliderFn&& onCollider) {
+  for (const auto& c : o.components()) {
+    if (auto* rb = dynamic_cast<Rigidbody*>(c.get())) {
+      if (BodyRecord* b = rb->record(); b && b->inWorld) onBody(*b);
+    } else if (auto* col = dynamic_cast<Collider*>(c.get())) {
+      if (ColliderRecord* r = col->record(); r && r->object) onCollider(*r);
     }
-    b.velocityBefore = b.body->getLinearVelocity();
-    b.spinBefore = b.body->getAngularVelocity();
   }
-  for (auto& rp : colliders) {
-    if (!rp || !rp->object) continue;
-    ColliderRecord& rec = *rp;
-    const GameObject& o = rec.component->gameObject();
-    if (o.transformStamp() == rec.seenStamp) continue;
-    rec.seenStamp = o.transformStamp();
-    Pose p = poseOf(o);
-    if (p.position == rec.syncedPosition && p.rotation == rec.syncedRotation) continue;
+}
+
+}  // namespace
+
+// Only watched objects that moved are looked at (World::takeMovedObjects), so scenery and
+// sleeping bodies cost nothing per step. Colliders are updated in slot order, as a sweep over
+// them would, so the broadphase sees the same sequence of updates in every run.
+void PhysicsState::beforeStep() {
+  world->takeMovedObjects(moved);
+  movedColliders.clear();
+  for (GameObject* o : moved) {
+    const Pose p = poseOf(*o);  // read for every one taken, so its next move lists it again
+    forRecordsOf(
+        *o,
+        [&](BodyRecord& b) {
+          if (p.position == b.syncedPosition && p.rotation == b.syncedRotation) return;
+          btTransform t = bodyTransform(b, p);
+          if (b.kinematic) {
+            b.motion->pose = t;
+          } else {
+            // Moved by a script: the body is placed there, at rest.
+            b.body->setWorldTransform(t);
+            b.body->setInterpolationWorldTransform(t);
+            b.body->setLinearVelocity(btVector3(0, 0, 0));
+            b.body->setAngularVelocity(btVector3(0, 0, 0));
+            b.body->clearForces();
+            b.body->activate(true);
+          }
+          b.syncedPosition = p.position;
+          b.syncedRotation = p.rotation;
+        },
+        [&](ColliderRecord& rec) {
+          if (p.position != rec.syncedPosition || p.rotation != rec.syncedRotation)
+            movedColliders.push_back(&rec);
+        });
+  }
+  std::sort(movedColliders.begin(), movedColliders.end(),
+            [](const ColliderRecord* a, const ColliderRecord* b) { return a->slot < b->slot; });
+  movedColliders.erase(std::unique(movedColliders.begin(), movedColliders.end()),
+                       movedColliders.end());
+  for (ColliderRecord* r : movedColliders) {
+    ColliderRecord& rec = *r;
+    const Pose p = poseOf(rec.component->gameObject());
     rec.object->setWorldTransform(transformOf(p.position + p.rotation * rec.offset, p.rotation));
     dynamics.updateSingleAabb(rec.object.get());
     wakeAround(*rec.object);
     rec.syncedPosition = p.position;
     rec.syncedRotation = p.rotation;
+  }
+  for (auto& bp : bodies) {
+    BodyRecord& b = *bp;
+    if (!b.inWorld) continue;
+    b.velocityBefore = b.body->getLinearVelocity();
+    b.spinBefore = b.body->getAngularVelocity();
   }
 }
 
@@ -64,15 +89,18 @@ void PhysicsState::afterStep() {
     o.setRotation(r);
   }
   // Read back after all writes, so a body under another moved one is not taken as teleported.
-  for (auto& bp : bodies) {
-    BodyRecord& b = *bp;
-    if (!b.inWorld || b.kinematic) continue;
-    const GameObject& o = b.component->gameObject();
-    if (o.transformStamp() == b.seenStamp) continue;  // asleep: not moved
-    Pose p = poseOf(o);
-    b.syncedPosition = p.position;
-    b.syncedRotation = p.rotation;
-    b.seenStamp = o.transformStamp();
+  // The objects stay on the moved list: what else moved with them (a trigger riding on a body)
+  // follows at the next step, as it would have had a script moved it.
+  for (GameObject* o : world->movedObjects()) {
+    const Pose p = poseOf(*o);
+    forRecordsOf(
+        *o,
+        [&](BodyRecord& b) {
+          if (b.kinematic) return;
+          b.syncedPosition = p.position;
+          b.syncedRotation = p.rotation;
+        },
+        [](ColliderRecord&) {});
   }
   noteContacts();
 }
@@ -97,7 +125,14 @@ void PhysicsState::noteContacts() {
   for (int i = 0; i < manifolds; ++i) {
     btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
     const int points = m->getNumContacts();
-    for (int j = 0; j < points; ++j) {
+    if (points == 0) continue;
+    // Between two plain shapes every point names the same pair: one look decides it. A pair
+    // that stays in contact is only confirmed, not noted again.
+    const bool plain = m->getBody0()->getCollisionShape()->getShapeType() !=
+                           COMPOUND_SHAPE_PROXYTYPE &&
+                       m->getBody1()->getCollisionShape()->getShapeType() !=
+                           COMPOUND_SHAPE_PROXYTYPE;
+    for (int j = 0; j < (plain ? 1 : points); ++j) {
       const btManifoldPoint& pt = m->getContactPoint(j);
       ColliderRecord* a = colliderOf(m->getBody0(), pt.m_index0);
       ColliderRecord* b = colliderOf(m->getBody1(), pt.m_index1);
