@@ -5,7 +5,8 @@
 // Prints, per case, the cost of a 60 fps frame in microseconds: the median over the measured
 // frames with the fastest and slowest frame, and what the case adds to the empty scene's
 // median. Figures only: nothing is asserted.
-// Usage: scaling_bench [FRAMES]   (measured frames per case, after 60 warm-up frames)
+// Usage: scaling_bench [FRAMES [static|active|cars]]
+//   FRAMES: measured frames per case, after 60 warm-up frames; the word runs only those cases.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -103,6 +104,13 @@ Result measure(const Case& c, int frames, const std::filesystem::path& dir) {
 
 int main(int argc, char** argv) {
   const int frames = argc > 1 ? std::max(10, std::atoi(argv[1])) : 300;
+  const std::string only = argc > 2 ? argv[2] : "";
+  if (!only.empty() && only != "static" && only != "active" && only != "cars") {
+    std::fprintf(stderr, "scaling_bench: expected static, active or cars, got '%s'\n",
+                 only.c_str());
+    return 2;
+  }
+  auto runs = [&](const char* group) { return only.empty() || only == group; };
   const auto dir = std::filesystem::temp_directory_path();
   std::printf("scaling_bench: %d frames of 1/60 s per case after 60 warm-up frames, build %s\n",
               frames, FC_BUILD_TYPE[0] ? FC_BUILD_TYPE : "(no build type)");
@@ -118,8 +126,11 @@ int main(int argc, char** argv) {
   };
   std::printf("  %-22s %12.1f %10.1f - %-10.1f %14s\n", "empty (ground only)", empty.median,
               empty.fastest, empty.slowest, "");
-  for (int n : {10, 100, 1000, 10000}) row("static boxes", n, {n, 0, 0});
-  for (int n : {10, 100, 1000, 10000}) row("active boxes", n, {0, n, 0});
-  for (int n : {1, 2, 4, 8, 16}) row("cars", n, {0, 0, n});
+  if (runs("static"))
+    for (int n : {10, 100, 1000, 10000}) row("static boxes", n, {n, 0, 0});
+  if (runs("active"))
+    for (int n : {10, 100, 1000, 10000}) row("active boxes", n, {0, n, 0});
+  if (runs("cars"))
+    for (int n : {1, 2, 4, 8, 16}) row("cars", n, {0, 0, n});
   return 0;
 }

@@ -29,28 +29,6 @@ struct GpuMesh {
 
 }  // namespace
 
-RenderQuality RenderQuality::forDriver(const std::string& glRenderer) {
-  if (const char* env = std::getenv("FOURCORNERS_RENDER_QUALITY")) {
-    std::string v = env;
-    if (v == "full") return full();
-    if (v == "light") return light();
-  }
-  for (const char* software : {"llvmpipe", "softpipe", "SwiftShader", "Software Rasterizer"})
-    if (glRenderer.find(software) != std::string::npos) return light();
-  return full();
-}
-
-std::string RenderQuality::describe() const {
-  std::string s = multisamples > 0 ? std::to_string(multisamples) + "x multisampling"
-                                   : std::string("no multisampling");
-  s += anisotropy ? ", anisotropic" : ",";
-  s += trilinear ? " trilinear" : " bilinear";
-  s += " filtering, ";
-  s += softShadows ? "soft shadows" : "hard-edged shadows";
-  if (renderScale < 1) s += ", 3D at " + std::to_string(static_cast<int>(renderScale * 100)) + "%";
-  return s;
-}
-
 struct Renderer::Impl {
   Log& log;
   GlslTarget target;
@@ -60,11 +38,18 @@ struct Renderer::Impl {
   bool debug = false;
   RenderStats stats;
 
-  GLuint surface = 0, shadow = 0, sky = 0, lines = 0;
-  struct {
+  // The surface shader in its two shadow variants (filtered, fetched), each built the first
+  // time a quality needs it; `surface` and `su` are the current one's.
+  struct SurfaceUniforms {
     GLint viewProj, shadowMatrix, normalOffset, textures, shadowMap, sunDirection, sunColor,
         ambientSky, ambientGround, shadowStrength, shadowTexel, cameraPosition, fogColor, fog;
-  } su{};
+  };
+  GLuint surfaces[2] = {0, 0};
+  bool surfaceFailed[2] = {false, false};
+  SurfaceUniforms surfaceUniforms[2]{};
+  GLuint surface = 0;
+  SurfaceUniforms su{};
+  GLuint shadow = 0, sky = 0, lines = 0;
   GLint shadowLightViewProj = -1;
   GLint skyInverseViewProj = -1, skyCamera = -1, skyHorizon = -1, skyTop = -1;
   GLint lineViewProj = -1;
@@ -74,6 +59,7 @@ struct Renderer::Impl {
   size_t instanceBytes = 0;
   GLuint textureArray = 0;
   int shadowSize = 2048;
+  bool shadowSoft = true;  // how the shadow map's texture is set to be read
   GLuint shadowFbo = 0, shadowTexture = 0;
   GLuint emptyVao = 0, lineVao = 0, lineVbo = 0;
 
@@ -86,6 +72,7 @@ struct Renderer::Impl {
   GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
   GLuint sceneTexture = 0;  // the colour when single-sampled, stretched by `present`
   int sceneWidth = 0, sceneHeight = 0, sceneSamples = 0;
+  GLint maxSamples = -1;  // the driver's, asked once
   GLuint present = 0;
 
   Impl(GlslTarget t, Log& l, RenderQuality q)
@@ -93,6 +80,7 @@ struct Renderer::Impl {
         target(t),
         quality(q),
         shadowSize(std::clamp(q.shadowMapSize, 256, 8192)),
+        shadowSoft(q.softShadows),
         builder(l) {}
 
   void init(std::vector<TextureImage> textures);
@@ -100,6 +88,10 @@ struct Renderer::Impl {
   void createMeshes();
   void createTextures(std::vector<TextureImage> textures);
   void createShadowMap();
+  bool useSurfaceVariant(bool softShadows);
+  void applyTextureFiltering();
+  void applyShadowMap();
+  void setQuality(const RenderQuality& q);
   bool bindSceneFramebuffer();
   void resolveSceneFramebuffer();
   void render(World& world);
@@ -112,42 +104,20 @@ struct Renderer::Impl {
 };
 
 void Renderer::Impl::init(std::vector<TextureImage> textures) {
-  surface = buildProgram(target, "surface", shaders::kSurfaceVertex, shaders::kSurfaceFragment, log,
-                         quality.softShadows ? "" : "#define SHADOW_FETCH\n");
   shadow = buildProgram(target, "shadow", shaders::kShadowVertex, shaders::kShadowFragment, log);
   sky = buildProgram(target, "sky", shaders::kSkyVertex, shaders::kSkyFragment, log);
   lines = buildProgram(target, "lines", shaders::kLineVertex, shaders::kLineFragment, log);
   present =
       buildProgram(target, "present", shaders::kPresentVertex, shaders::kPresentFragment, log);
-  ready = surface && shadow && sky && lines && present;
+  ready = shadow && sky && lines && present && useSurfaceVariant(quality.softShadows);
   if (!ready) return;
 
-  auto u = [this](const char* n) { return glGetUniformLocation(surface, n); };
-  su.viewProj = u("uViewProj");
-  su.shadowMatrix = u("uShadowMatrix");
-  su.normalOffset = u("uShadowNormalOffset");
-  su.textures = u("uTextures");
-  su.shadowMap = u("uShadowMap");
-  su.sunDirection = u("uSunDirection");
-  su.sunColor = u("uSunColor");
-  su.ambientSky = u("uAmbientSky");
-  su.ambientGround = u("uAmbientGround");
-  su.shadowStrength = u("uShadowStrength");
-  su.shadowTexel = u("uShadowTexel");
-  su.cameraPosition = u("uCameraPosition");
-  su.fogColor = u("uFogColor");
-  su.fog = u("uFog");
   shadowLightViewProj = glGetUniformLocation(shadow, "uLightViewProj");
   skyInverseViewProj = glGetUniformLocation(sky, "uInverseViewProj");
   skyCamera = glGetUniformLocation(sky, "uCameraPosition");
   skyHorizon = glGetUniformLocation(sky, "uHorizon");
   skyTop = glGetUniformLocation(sky, "uTop");
   lineViewProj = glGetUniformLocation(lines, "uViewProj");
-
-  glUseProgram(surface);
-  glUniform1i(su.textures, 0);
-  glUniform1i(su.shadowMap, 1);
-  glUseProgram(0);
 
   glGenBuffers(1, &instanceVbo);
   glGenVertexArrays(1, &emptyVao);
@@ -167,6 +137,58 @@ void Renderer::Impl::init(std::vector<TextureImage> textures) {
   createShadowMap();
   if (GLenum e = glGetError(); e != GL_NO_ERROR)
     log.warning("The renderer's set-up left GL error " + std::to_string(e));
+}
+
+bool Renderer::Impl::useSurfaceVariant(bool softShadows) {
+  const int v = softShadows ? 0 : 1;
+  if (!surfaces[v] && !surfaceFailed[v]) {
+    GLuint p = buildProgram(target, "surface", shaders::kSurfaceVertex, shaders::kSurfaceFragment,
+                            log, softShadows ? "" : "#define SHADOW_FETCH\n");
+    if (!p) {
+      surfaceFailed[v] = true;
+      return false;
+    }
+    surfaces[v] = p;
+    auto u = [p](const char* n) { return glGetUniformLocation(p, n); };
+    SurfaceUniforms& w = surfaceUniforms[v];
+    w.viewProj = u("uViewProj");
+    w.shadowMatrix = u("uShadowMatrix");
+    w.normalOffset = u("uShadowNormalOffset");
+    w.textures = u("uTextures");
+    w.shadowMap = u("uShadowMap");
+    w.sunDirection = u("uSunDirection");
+    w.sunColor = u("uSunColor");
+    w.ambientSky = u("uAmbientSky");
+    w.ambientGround = u("uAmbientGround");
+    w.shadowStrength = u("uShadowStrength");
+    w.shadowTexel = u("uShadowTexel");
+    w.cameraPosition = u("uCameraPosition");
+    w.fogColor = u("uFogColor");
+    w.fog = u("uFog");
+    glUseProgram(p);
+    glUniform1i(w.textures, 0);
+    glUniform1i(w.shadowMap, 1);
+    glUseProgram(0);
+  }
+  if (!surfaces[v]) return false;
+  surface = surfaces[v];
+  su = surfaceUniforms[v];
+  return true;
+}
+
+void Renderer::Impl::setQuality(const RenderQuality& q) {
+  if (q == quality) return;
+  const bool soft = q.softShadows;
+  // A variant that will not build keeps the one that did.
+  if (ready && !useSurfaceVariant(soft)) {
+    log.warning("The renderer keeps its shadow filtering: the other surface shader did not build");
+    quality.renderScale = q.renderScale;
+    return;
+  }
+  quality = q;
+  if (!ready) return;
+  applyTextureFiltering();
+  applyShadowMap();
 }
 
 void Renderer::Impl::createMeshes() {
@@ -223,15 +245,42 @@ void Renderer::Impl::createTextures(std::vector<TextureImage> images) {
     }
   }
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAX_LEVEL, levels - 1);
-  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER,
-                  quality.trilinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST);
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
-  // Ground seen at a grazing angle stays sharp with a little anisotropy, where the driver has it.
-  if (quality.anisotropy && epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic"))
-    glTexParameterf(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAX_ANISOTROPY_EXT, 4.0f);
   glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+  applyTextureFiltering();
+}
+
+void Renderer::Impl::applyTextureFiltering() {
+  glBindTexture(GL_TEXTURE_2D_ARRAY, textureArray);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER,
+                  quality.trilinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST);
+  // Ground seen at a grazing angle stays sharp with a little anisotropy, where the driver has it.
+  if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic"))
+    glTexParameterf(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAX_ANISOTROPY_EXT,
+                    quality.anisotropy ? 4.0f : 1.0f);
+  glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+}
+
+// The shadow map's texture at the quality's size, read as its shadow filtering needs.
+void Renderer::Impl::applyShadowMap() {
+  const int size = std::clamp(quality.shadowMapSize, 256, 8192);
+  const bool sized = size != shadowSize;
+  if (!sized && quality.softShadows == shadowSoft) return;
+  shadowSize = size;
+  shadowSoft = quality.softShadows;
+  glBindTexture(GL_TEXTURE_2D, shadowTexture);
+  if (sized)
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize, shadowSize, 0,
+                 GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  // Soft shadows filter the comparison; the light setting reads raw depths (texelFetch).
+  const GLint filter = shadowSoft ? GL_LINEAR : GL_NEAREST;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE,
+                  shadowSoft ? GL_COMPARE_REF_TO_TEXTURE : GL_NONE);
+  glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 void Renderer::Impl::createShadowMap() {
@@ -239,16 +288,12 @@ void Renderer::Impl::createShadowMap() {
   glBindTexture(GL_TEXTURE_2D, shadowTexture);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize, shadowSize, 0,
                GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
-  // Soft shadows filter the comparison; the light setting reads raw depths (texelFetch).
-  const GLint filter = quality.softShadows ? GL_LINEAR : GL_NEAREST;
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE,
-                  quality.softShadows ? GL_COMPARE_REF_TO_TEXTURE : GL_NONE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
   glBindTexture(GL_TEXTURE_2D, 0);
+  shadowSoft = !quality.softShadows;  // so the filtering below is set
+  applyShadowMap();
   glGenFramebuffers(1, &shadowFbo);
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture, 0);
@@ -267,16 +312,15 @@ bool Renderer::Impl::bindSceneFramebuffer() {
   const float scale = std::clamp(quality.renderScale, 0.25f, 1.0f);
   const int w = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * scale)));
   const int h = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * scale)));
-  if (!sceneFbo || sceneWidth != w || sceneHeight != h) {
+  if (maxSamples < 0) glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+  const GLsizei samples = std::min<GLsizei>(std::max(quality.multisamples, 0), maxSamples);
+  if (!sceneFbo || sceneWidth != w || sceneHeight != h || sceneSamples != samples) {
     if (!sceneFbo) {
       glGenFramebuffers(1, &sceneFbo);
       glGenRenderbuffers(1, &sceneColor);
       glGenRenderbuffers(1, &sceneDepth);
       glGenTextures(1, &sceneTexture);
     }
-    GLint maxSamples = 0;
-    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-    const GLsizei samples = std::min<GLsizei>(std::max(quality.multisamples, 0), maxSamples);
     glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
     if (samples > 0) {
       glBindRenderbuffer(GL_RENDERBUFFER, sceneColor);
@@ -356,7 +400,7 @@ void Renderer::Impl::destroy() {
   glDeleteTextures(1, &textureArray);
   glDeleteTextures(1, &shadowTexture);
   if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
-  for (GLuint p : {surface, shadow, sky, lines, present})
+  for (GLuint p : {surfaces[0], surfaces[1], shadow, sky, lines, present})
     if (p) glDeleteProgram(p);
   if (sceneTexture) glDeleteTextures(1, &sceneTexture);
 }
@@ -546,6 +590,14 @@ bool Renderer::debugView() const {
 
 void Renderer::render(World& world) {
   impl_->render(world);
+}
+
+void Renderer::setQuality(const RenderQuality& quality) {
+  impl_->setQuality(quality);
+}
+
+const RenderQuality& Renderer::quality() const {
+  return impl_->quality;
 }
 
 const RenderStats& Renderer::stats() const {
