@@ -115,8 +115,8 @@ std::string lastQuality(const std::string& logFile) {
   while (std::getline(in, line)) {
     if (auto at = line.find("Render quality auto: "); at != std::string::npos)
       quality = "auto, settled on " + line.substr(at + 21, line.find(' ', at + 21) - at - 21);
-    else if (auto q = line.find("(quality "); q != std::string::npos &&
-                                              line.find("Window: ") != std::string::npos)
+    else if (auto q = line.find("(quality ");
+             q != std::string::npos && line.find("Window: ") != std::string::npos)
       quality = line.substr(q + 9, line.find(')', q) - q - 9);
   }
   return quality;
@@ -226,14 +226,16 @@ int main(int argc, char** argv) {
     std::snprintf(b, sizeof b, format, v[v.size() / 2], v.front(), v.back());
     return std::string(b);
   };
-  std::printf("%-10s median (min-max) of %zu runs, %ld frames after %ld warm-up frames, 1280x720:\n",
-              o.label.c_str(), runs.size(), o.frames, o.warmup);
-  std::printf("%-10s   first frame %s | frame mean %s, p99 %s | CPU %s | peak RSS %s | quality %s\n",
-              o.label.c_str(), spread(&Run::firstFrameMs, "%.1f ms (%.1f-%.1f)").c_str(),
-              spread(&Run::meanMs, "%.2f ms (%.2f-%.2f)").c_str(),
-              spread(&Run::p99Ms, "%.2f ms (%.2f-%.2f)").c_str(),
-              spread(&Run::cpuMs, "%.2f ms/frame (%.2f-%.2f)").c_str(),
-              spread(&Run::peakMiB, "%.1f MiB (%.1f-%.1f)").c_str(), runs.back().quality.c_str());
+  std::printf(
+      "%-10s median (min-max) of %zu runs, %ld frames after %ld warm-up frames, 1280x720:\n",
+      o.label.c_str(), runs.size(), o.frames, o.warmup);
+  std::printf(
+      "%-10s   first frame %s | frame mean %s, p99 %s | CPU %s | peak RSS %s | quality %s\n",
+      o.label.c_str(), spread(&Run::firstFrameMs, "%.1f ms (%.1f-%.1f)").c_str(),
+      spread(&Run::meanMs, "%.2f ms (%.2f-%.2f)").c_str(),
+      spread(&Run::p99Ms, "%.2f ms (%.2f-%.2f)").c_str(),
+      spread(&Run::cpuMs, "%.2f ms/frame (%.2f-%.2f)").c_str(),
+      spread(&Run::peakMiB, "%.1f MiB (%.1f-%.1f)").c_str(), runs.back().quality.c_str());
   std::string cleanup = "rm -rf '" + dir + "'";
   return std::system(cleanup.c_str()) == 0 ? 0 : 1;
 }

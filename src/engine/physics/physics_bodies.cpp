@@ -334,8 +334,7 @@ void PhysicsState::forgetPairsOf(int slot) {
   });
 }
 
-ColliderRecord* PhysicsState::colliderOf(const btCollisionObject* object,
-                                               int childIndex) const {
+ColliderRecord* PhysicsState::colliderOf(const btCollisionObject* object, int childIndex) const {
   switch (static_cast<OwnerKind>(object->getUserIndex())) {
     case OwnerKind::Collider:
       return static_cast<ColliderRecord*>(object->getUserPointer());

@@ -128,10 +128,9 @@ void PhysicsState::noteContacts() {
     if (points == 0) continue;
     // Between two plain shapes every point names the same pair: one look decides it. A pair
     // that stays in contact is only confirmed, not noted again.
-    const bool plain = m->getBody0()->getCollisionShape()->getShapeType() !=
-                           COMPOUND_SHAPE_PROXYTYPE &&
-                       m->getBody1()->getCollisionShape()->getShapeType() !=
-                           COMPOUND_SHAPE_PROXYTYPE;
+    const bool plain =
+        m->getBody0()->getCollisionShape()->getShapeType() != COMPOUND_SHAPE_PROXYTYPE &&
+        m->getBody1()->getCollisionShape()->getShapeType() != COMPOUND_SHAPE_PROXYTYPE;
     for (int j = 0; j < (plain ? 1 : points); ++j) {
       const btManifoldPoint& pt = m->getContactPoint(j);
       ColliderRecord* a = colliderOf(m->getBody0(), pt.m_index0);

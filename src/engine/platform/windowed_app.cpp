@@ -13,12 +13,12 @@
 #include "engine/core/game_object.h"
 #include "engine/platform/sdl_device.h"
 #include "engine/platform/sdl_input.h"
-#include "engine/settings/settings.h"
 #include "engine/render/debug_lines.h"
 #include "engine/render/material.h"
 #include "engine/render/renderer.h"
 #include "engine/render/screenshot.h"
 #include "engine/render/texture_data.h"
+#include "engine/settings/settings.h"
 #include "engine/ui/ad_overlay.h"
 #include "engine/ui/ui_input.h"
 #include "engine/ui/ui_renderer.h"
@@ -97,15 +97,15 @@ WindowedApp::WindowedApp(World& world, const WindowedAppOptions& options)
   }
   if (qualityChoice_ == QualityChoice::Auto)
     governor_.emplace(window_->refreshRate(), softwareRasteriser_);
-  const RenderQuality quality = governor_ ? governor_->quality()
-                                          : qualityOfTier(qualityChoice_).forDriver(
-                                                softwareRasteriser_);
+  const RenderQuality quality = governor_
+                                    ? governor_->quality()
+                                    : qualityOfTier(qualityChoice_).forDriver(softwareRasteriser_);
   world.log().info("Window: " + window_->describe() + "; " + quality.describe() + " (quality " +
                    qualityChoiceName(qualityChoice_) + ")");
   std::vector<TextureImage> textureImages = textures.get();
   startup_.textures = secondsNow();
-  renderer_ = std::make_unique<Renderer>(window_->glsl(), world.log(), quality,
-                                         std::move(textureImages));
+  renderer_ =
+      std::make_unique<Renderer>(window_->glsl(), world.log(), quality, std::move(textureImages));
   startup_.renderer = secondsNow();
   settingsListener_ = settings.addListener([this](const std::string& name) {
     if (name != "quality" || qualityOverridden_) return;

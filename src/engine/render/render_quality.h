@@ -43,7 +43,7 @@ enum class QualityChoice { Auto, Light, Medium, Full };
 std::optional<QualityChoice> parseQualityChoice(std::string_view text);  // "auto", "light", ...
 const char* qualityChoiceName(QualityChoice choice);
 const std::vector<std::string>& qualityChoiceNames();  // in order: auto, light, medium, full
-RenderQuality qualityOfTier(QualityChoice tier);        // Auto gives the governor's start
+RenderQuality qualityOfTier(QualityChoice tier);       // Auto gives the governor's start
 
 // Holds the frame rate of the display by stepping the quality along a ladder, from a rough
 // last resort below the light tier up to the full tier: render scale first, then the shadow

@@ -32,10 +32,14 @@ TEST(QualityChoices, AreReadByTheirExactNames) {
   struct Case {
     const char* text;
     std::optional<QualityChoice> want;
-  } cases[] = {{"auto", QualityChoice::Auto},   {"light", QualityChoice::Light},
-               {"medium", QualityChoice::Medium}, {"full", QualityChoice::Full},
-               {"Full", std::nullopt},          {"", std::nullopt},
-               {"high", std::nullopt},          {"light ", std::nullopt}};
+  } cases[] = {{"auto", QualityChoice::Auto},
+               {"light", QualityChoice::Light},
+               {"medium", QualityChoice::Medium},
+               {"full", QualityChoice::Full},
+               {"Full", std::nullopt},
+               {"", std::nullopt},
+               {"high", std::nullopt},
+               {"light ", std::nullopt}};
   for (const Case& c : cases) EXPECT_EQ(engine::parseQualityChoice(c.text), c.want) << c.text;
   for (const std::string& name : engine::qualityChoiceNames())
     EXPECT_EQ(engine::qualityChoiceName(*engine::parseQualityChoice(name)), name);
