@@ -114,7 +114,7 @@ std::string lastQuality(const std::string& logFile) {
   std::string line, quality = "?";
   while (std::getline(in, line)) {
     if (auto at = line.find("Render quality auto: "); at != std::string::npos)
-      quality = "auto, settled on " + line.substr(at + 21, line.find(' ', at + 21) - at - 21);
+      quality = "auto, settled on " + line.substr(at + 21, line.find(" (", at + 21) - at - 21);
     else if (auto q = line.find("(quality ");
              q != std::string::npos && line.find("Window: ") != std::string::npos)
       quality = line.substr(q + 9, line.find(')', q) - q - 9);
