@@ -94,7 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
     Settings, Screenshots,
     ::testing::Values(Setting{"default", "", "3D at 75% (quality auto)"},
                       Setting{"es", "FOURCORNERS_GL=es", "OpenGL ES 3"},
-                      Setting{"full", "FOURCORNERS_RENDER_QUALITY=full", "4x multisampling, trilinear"},
+                      Setting{"full", "FOURCORNERS_RENDER_QUALITY=full",
+                              "4x multisampling, trilinear"},
                       Setting{"medium", "FOURCORNERS_RENDER_QUALITY=medium",
                               "soft shadows, 2048 shadow map, 3D at 90% (quality medium)"},
                       Setting{"light", "FOURCORNERS_RENDER_QUALITY=light", "3D at 75%"},
@@ -197,18 +198,18 @@ TEST(WindowedPlay, F11GoesFullscreenAndTheWindowIsRememberedWhenTheGameEnds) {
 
 TEST(WindowInput, AMouseClickPressesTheTopmostButton) {
   // The door fixture stacks its label, bar and button at the centre of the screen; the button
-  // is drawn last, so a click there opens the door. xdotool clicks once the window is shown
-  // (on a loaded machine it can have its name a while before it is mapped, and a move into an
-  // unmapped window goes nowhere).
+  // is drawn last, so a click there opens the door. xdotool clicks once the window is shown;
+  // on a loaded machine it may be scheduled late, so the script waits long in game time (it
+  // ends as soon as the door has opened).
   testing_support::TempDir dir;
   std::ofstream(dir.path() / "door.fcs") << "frames 1\n"
-                                            "until forward Door \"1 0 0\" 30\n";
+                                            "until forward Door \"1 0 0\" 600\n";
   GameRun r =
       runGame("",
               "--script " + (dir.path() / "door.fcs").string() +
                   " --scene-file tests/fixtures/door.json --data-dir " + dir.path().string(),
-              "(xdotool search --sync --onlyvisible --name \"^Four Corners$\" mousemove --window %1 "
-              "640 360 "
+              "(xdotool search --sync --onlyvisible --name \"^Four Corners$\" mousemove --window "
+              "%1 640 360 "
               "sleep 0.3 click 1 >/dev/null &)");
   EXPECT_EQ(r.status, 0) << r.err;
 }
