@@ -188,6 +188,7 @@ int runWindowed(engine::World& world, const Options& opts, const std::string& fi
   } else {
     windowed.window.vsync = false;
   }
+  windowed.adaptQuality = !opts.screenshot;
   std::unique_ptr<engine::WindowedApp> app;
   try {
     app = std::make_unique<engine::WindowedApp>(world, windowed);
