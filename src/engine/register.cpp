@@ -16,6 +16,7 @@
 #include "engine/render/sun.h"
 #include "engine/ui/fill_over_time.h"
 #include "engine/ui/ui.h"
+#include "engine/ui/version_text.h"
 #include "engine/vehicle/car_controller.h"
 #include "engine/vehicle/driving_console.h"
 #include "engine/vehicle/driving_controls.h"
@@ -30,6 +31,7 @@ void registerEngineClasses(ClassRegistry& r) {
   r.add<Image>("Image");
   r.add<Button>("Button");
   r.add<FillOverTime>("FillOverTime");
+  r.add<VersionText>("VersionText");
   r.add<FollowCamera>("FollowCamera");
   r.add<Animator>("Animator");
   r.add<Turntable>("Turntable");
