@@ -48,5 +48,9 @@ fi
 deb=$(ls "$out"/fourcorners_*.deb)
 echo "package.sh: $(dpkg-deb -f "$deb" Package Version Architecture | tr '\n' ' ')" >&2
 echo "package.sh: depends on $(dpkg-deb -f "$deb" Depends)" >&2
-[ "$test" = 1 ] && tests/package/install_test.sh "$deb" >&2
 echo "$deb"
+if [ "$test" = 1 ]; then
+  status=0
+  tests/package/install_test.sh "$deb" >&2 || status=$?
+  exit "$status"
+fi

@@ -72,6 +72,7 @@ step "the installed game, from $game"
 hidden "$game" --check-data | grep -q "under $root/usr/share/fourcorners, no problems" ||
   fail "--check-data did not pass on the installed data"
 cat >"$work/play.fcs" <<SCRIPT
+frames 1
 expect scene MAINMENU
 until active Canvas/MainPanel true 10
 expect text Canvas/MainPanel/Version v$version
@@ -84,7 +85,7 @@ grep -q "Four Corners $version started" "$home/.local/state/fourcorners/fourcorn
 ASAN_OPTIONS=${ASAN_OPTIONS:-}:detect_leaks=0 \
   "$source_dir/tests/support/with_xvfb.sh" \
   env ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" bash -c "$(declare -f hidden); \
-    source_dir='$source_dir' home='$home' hidden '$game' --screenshot '$work/menu.png' --frames 240" ||
+    source_dir='$source_dir' home='$home' hidden '$game' --screenshot '$work/menu.png' --frames 200" ||
   fail "the screenshot run failed"
 file -b "$work/menu.png" | grep -q "PNG image data, 1280 x 720" || fail "no 1280x720 screenshot"
 [ -z "${FC_KEEP_SCREENSHOT:-}" ] || cp "$work/menu.png" "$FC_KEEP_SCREENSHOT"
