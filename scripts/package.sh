@@ -2,13 +2,15 @@
 # Builds the game's .deb with CPack: an optimised build in build/release, installed under /usr,
 # its library dependencies worked out by dpkg-shlibdeps. Prints the package's path last.
 #
-# usage: scripts/package.sh [--build-dir DIR] [--out DIR] [--fast] [--test]
+# usage: scripts/package.sh [--build-dir DIR] [--out DIR] [--fast] [--test] [--debian-root]
 #   --build-dir DIR  package that build tree as it is configured (default: build/release,
 #                    configured and built here as Release)
 #   --out DIR        where the .deb goes (default: build/package)
 #   --fast           gzip instead of xz, for a package that is only tested and thrown away
 #   --test           then install it into an empty root with the source tree out of reach and
 #                    start the installed game (tests/package/install_test.sh)
+#   --debian-root    then install it with apt into a fresh Debian root made by debootstrap and
+#                    start it there (tests/package/debian_root_test.sh; slow: downloads Debian)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source_dir=$(pwd)
@@ -16,12 +18,14 @@ build=""
 out="$source_dir/build/package"
 fast=0
 test=0
+debian_root=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --build-dir) build=$(cd "${2:?--build-dir needs a folder}" && pwd); shift 2 ;;
     --out) out=${2:?--out needs a folder}; shift 2 ;;
     --fast) fast=1; shift ;;
     --test) test=1; shift ;;
+    --debian-root) debian_root=1; shift ;;
     -h|--help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "package.sh: unknown option '$1' (see --help)" >&2; exit 2 ;;
   esac
@@ -49,8 +53,8 @@ deb=$(ls "$out"/fourcorners_*.deb)
 echo "package.sh: $(dpkg-deb -f "$deb" Package Version Architecture | tr '\n' ' ')" >&2
 echo "package.sh: depends on $(dpkg-deb -f "$deb" Depends)" >&2
 echo "$deb"
-if [ "$test" = 1 ]; then
-  status=0
-  tests/package/install_test.sh "$deb" >&2 || status=$?
-  exit "$status"
-fi
+status=0
+[ "$test" = 0 ] || tests/package/install_test.sh "$deb" >&2 || status=$?
+[ "$status" != 0 ] || [ "$debian_root" = 0 ] || tests/package/debian_root_test.sh "$deb" >&2 ||
+  status=$?
+exit "$status"

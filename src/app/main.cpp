@@ -233,6 +233,8 @@ int main(int argc, char** argv) {
   engine::ClassRegistry classes;
   buildClasses(classes);
   const std::filesystem::path gameData = gameDataDir();
+  // The app starts here: every shared flag is zero, whatever the data check builds later.
+  classes.resetSharedFlags();
   if (opts.checkData) return checkData(classes, gameData);
 
   const engine::UserDirs dirs = engine::resolveUserDirs(
