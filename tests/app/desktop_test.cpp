@@ -136,9 +136,11 @@ TEST(Desktop, AnUpdatedGameOpensAtTheOldWindowSizeWithItsIconAndKeepsTheSizeInCo
   app_testing::GameRun r = app_testing::runGame(
       playerEnv(root, xdg),
       "--scene-file tests/fixtures/door.json & game=$!; " + window + " getwindowgeometry >" +
-          (root / "geometry").string() + "; xprop -id $(" + window + " | head -n 1) " +
-          "-notype _NET_WM_ICON | head -n 1 >" + (root / "icon").string() +
-          "; kill -TERM $game; wait $game");
+          (root / "geometry").string() + "; id=$(" + window + " | head -n 1); i=0; " +
+          // The icon is set just after the window appears: give it a moment.
+          "while ! xprop -id $id -notype _NET_WM_ICON | head -n 1 >" + (root / "icon").string() +
+          " || ! grep -q Icon " + (root / "icon").string() +
+          " && [ $i -lt 100 ]; do sleep 0.1; i=$((i+1)); done; kill -TERM $game; wait $game");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_THAT(read(root / "geometry"), HasSubstr("Geometry: 900x500"));
   EXPECT_THAT(read(root / "icon"), HasSubstr("Icon (64 x 64)"));

@@ -29,7 +29,6 @@ SdlWindow::SdlWindow(const WindowOptions& options, Log& log) : log_(log) {
     SDL_QuitSubSystem(kSubsystems);
     throw std::runtime_error("cannot open a window with OpenGL 3.3 or OpenGL ES 3.0: " + why);
   }
-  setIcon(options.icon);
   if (SDL_GL_SetSwapInterval(options.vsync ? 1 : 0) != 0 && options.vsync)
     log_.info("Vsync is not available here; frames are paced by the driver");
   windowedWidth_ = options.size.width;
@@ -58,6 +57,7 @@ bool SdlWindow::tryCreate(const WindowOptions& o, bool es) {
                              o.size.width, o.size.height,
                              SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window_) return false;
+  setIcon(o.icon);
   context_ = SDL_GL_CreateContext(window_);
   if (!context_) {
     SDL_DestroyWindow(window_);
