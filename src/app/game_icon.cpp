@@ -34,9 +34,7 @@ struct Sample {
 };
 
 Sample shade(float x, float y, float pixel) {
-  auto cover = [pixel](float distance) {
-    return std::clamp(0.5f - distance / pixel, 0.0f, 1.0f);
-  };
+  auto cover = [pixel](float distance) { return std::clamp(0.5f - distance / pixel, 0.0f, 1.0f); };
   // Asphalt, a little lighter at the top.
   Rgb c{0.17f + 0.06f * (1 - y), 0.23f + 0.07f * (1 - y), 0.33f + 0.08f * (1 - y)};
   auto paint = [&c](Rgb over, float amount) {
@@ -47,20 +45,19 @@ Sample shade(float x, float y, float pixel) {
   const Rgb white{0.95f, 0.96f, 0.97f}, yellow{0.976f, 0.659f, 0.145f};
   const Rgb body{0.84f, 0.22f, 0.16f}, glass{0.12f, 0.16f, 0.24f};
   const float midY = (kBayTop + kBayBottom) / 2, halfH = (kBayBottom - kBayTop) / 2;
-  float lines = std::min({roundedBox(x, y, kBayLeft, midY, kLine / 2, halfH, 0.01f),
-                          roundedBox(x, y, kBayRight, midY, kLine / 2, halfH, 0.01f),
-                          roundedBox(x, y, 0.5f, kBayTop, (kBayRight - kBayLeft) / 2 + kLine / 2,
-                                     kLine / 2, 0.01f)});
+  float lines = std::min(
+      {roundedBox(x, y, kBayLeft, midY, kLine / 2, halfH, 0.01f),
+       roundedBox(x, y, kBayRight, midY, kLine / 2, halfH, 0.01f),
+       roundedBox(x, y, 0.5f, kBayTop, (kBayRight - kBayLeft) / 2 + kLine / 2, kLine / 2, 0.01f)});
   paint(white, cover(lines));
   // The car, seen from above, nose in.
   paint(body, cover(roundedBox(x, y, 0.5f, 0.53f, 0.135f, 0.235f, 0.07f)));
   paint(glass, cover(roundedBox(x, y, 0.5f, 0.42f, 0.1f, 0.055f, 0.03f)));
   paint(glass, cover(roundedBox(x, y, 0.5f, 0.7f, 0.095f, 0.04f, 0.025f)));
   // The four corner markers, over everything, so they stay clear at 16 pixels.
-  float markers = std::min({circle(x, y, kBayLeft, kBayTop, 0.075f),
-                            circle(x, y, kBayRight, kBayTop, 0.075f),
-                            circle(x, y, kBayLeft, kBayBottom, 0.075f),
-                            circle(x, y, kBayRight, kBayBottom, 0.075f)});
+  float markers = std::min(
+      {circle(x, y, kBayLeft, kBayTop, 0.075f), circle(x, y, kBayRight, kBayTop, 0.075f),
+       circle(x, y, kBayLeft, kBayBottom, 0.075f), circle(x, y, kBayRight, kBayBottom, 0.075f)});
   paint(yellow, cover(markers));
   return {c, cover(roundedBox(x, y, 0.5f, 0.5f, 0.47f, 0.47f, 0.2f))};
 }

@@ -39,8 +39,9 @@ const char* kUsage =
     "  --frames N            frames rendered before the screenshot (default 60)\n"
     "  --data-dir DIR        one folder for everything the game writes (default:\n"
     "                        $FOURCORNERS_DATA_DIR, else the XDG folders: progress in\n"
-    "                        $XDG_DATA_HOME/fourcorners, settings in $XDG_CONFIG_HOME/fourcorners,\n"
-    "                        logs and crash reports in $XDG_STATE_HOME/fourcorners)\n"
+    "                        $XDG_DATA_HOME/fourcorners, settings in\n"
+    "                        $XDG_CONFIG_HOME/fourcorners, logs and crash reports in\n"
+    "                        $XDG_STATE_HOME/fourcorners)\n"
     "  --scene NAME          the first scene (default MAINMENU)\n"
     "  --scene-file PATH     load the first scene from PATH\n"
     "  --check-data          load every scene under data/, report each problem, and exit\n"
@@ -244,8 +245,8 @@ int main(int argc, char** argv) {
   const std::string program = std::string("Four Corners ") + engine::projectVersion();
   std::string commandLine;
   for (int i = 1; i < argc; ++i) commandLine += std::string(" ") + argv[i];
-  logFile.writeNote(program + " started (process " + std::to_string(::getpid()) +
-                    "): fourcorners" + commandLine);
+  logFile.writeNote(program + " started (process " + std::to_string(::getpid()) + "): fourcorners" +
+                    commandLine);
   const std::optional<std::filesystem::path> lastCrash = engine::takeCrashNotice(dirs.state);
   engine::pruneCrashReports(dirs.state, engine::kCrashReportsKept - 1);
   engine::installCrashReporter({dirs.state, program, logFile.path(), logFile.fd()});
@@ -261,8 +262,7 @@ int main(int argc, char** argv) {
       logFile.writeNote("[verbose] " + s);
     });
   if (!logFile.ok()) world.log().warning(logFile.problem() + "; logging to standard error only");
-  if (lastCrash)
-    world.log().warning("The last run crashed; its report is " + lastCrash->string());
+  if (lastCrash) world.log().warning("The last run crashed; its report is " + lastCrash->string());
   world.setPreferences(std::make_unique<engine::FilePreferences>(
       dirs.data / engine::FilePreferences::kFileName, world.log()));
   world.setDevice(std::make_unique<engine::HeadlessDevice>(world.log()));
@@ -277,8 +277,8 @@ int main(int argc, char** argv) {
   }
   world.setSceneSource(std::move(files));
 
-  for (const std::string& p : engine::loadMaterialFile(engine::MaterialLibrary::of(world),
-                                                       gameData / "materials.json"))
+  for (const std::string& p :
+       engine::loadMaterialFile(engine::MaterialLibrary::of(world), gameData / "materials.json"))
     world.log().warning(p);
 
   if (opts.headless) {

@@ -46,9 +46,8 @@ struct ShellRun {
 ShellRun shell(const std::filesystem::path& dir, const std::string& command) {
   static int n = 0;
   const auto out = dir / ("out" + std::to_string(++n)), err = dir / ("err" + std::to_string(n));
-  int raw = std::system(("cd " + kSource + " && " + command + " >" + out.string() + " 2>" +
-                         err.string())
-                            .c_str());
+  int raw = std::system(
+      ("cd " + kSource + " && " + command + " >" + out.string() + " 2>" + err.string()).c_str());
   return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read(out), read(err)};
 }
 
@@ -68,8 +67,8 @@ TEST(Desktop, VersionAndTheMainMenuShowTheProjectsVersion) {
   std::ofstream(dir.path() / "menu.fcs") << "until active Canvas/MainPanel true 10\n"
                                             "print text Canvas/MainPanel/Version\n";
   ShellRun menu = shell(dir.path(), std::string(FC_GAME_EXE) + " --headless --script " +
-                                   (dir.path() / "menu.fcs").string() + " --data-dir " +
-                                   dir.path().string());
+                                        (dir.path() / "menu.fcs").string() + " --data-dir " +
+                                        dir.path().string());
   EXPECT_EQ(menu.status, 0) << menu.err;
   EXPECT_EQ(menu.out, "text Canvas/MainPanel/Version = v" + kVersion + "\n");
 }
@@ -98,9 +97,9 @@ TEST(Desktop, ACrashLeavesAReportAndTheNextStartSaysWhereItIsOnce) {
   std::ofstream(root / "long.fcs") << "print scene\nframes 100000000\n";
   const std::string ready = (root / "ready").string();
   ShellRun crashed = shell(root, game + " --script " + (root / "long.fcs").string() + " >" + ready +
-                                " & pid=$!; i=0; while ! grep -q scene " + ready +
-                                " && [ $i -lt 600 ]; do sleep 0.05; i=$((i+1)); done; "
-                                "kill -SEGV $pid; wait $pid");
+                                     " & pid=$!; i=0; while ! grep -q scene " + ready +
+                                     " && [ $i -lt 600 ]; do sleep 0.05; i=$((i+1)); done; "
+                                     "kill -SEGV $pid; wait $pid");
   EXPECT_NE(crashed.status, 0);
   auto reports = crashReports(state);
   ASSERT_EQ(reports.size(), 1u) << crashed.err;
@@ -115,8 +114,8 @@ TEST(Desktop, ACrashLeavesAReportAndTheNextStartSaysWhereItIsOnce) {
   const std::string again = game + " --script " + (root / "one.fcs").string();
   ShellRun next = shell(root, again);
   EXPECT_EQ(next.status, 0) << next.err;
-  EXPECT_THAT(next.err, HasSubstr("[warning] The last run crashed; its report is " +
-                                  reports[0].string()));
+  EXPECT_THAT(next.err,
+              HasSubstr("[warning] The last run crashed; its report is " + reports[0].string()));
   EXPECT_THAT(read(state / "fourcorners.log"), HasSubstr("The last run crashed"));
   ShellRun later = shell(root, again);
   EXPECT_EQ(later.status, 0) << later.err;

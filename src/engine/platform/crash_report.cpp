@@ -1,6 +1,5 @@
 #include "engine/platform/crash_report.h"
 
-#include <execinfo.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -14,6 +13,14 @@
 #include <fstream>
 #include <vector>
 
+// glibc's backtrace(); a C library without it (the browser's) writes reports without one.
+#if __has_include(<execinfo.h>)
+#include <execinfo.h>
+#define FC_HAS_BACKTRACE 1
+#else
+#define FC_HAS_BACKTRACE 0
+#endif
+
 namespace engine {
 namespace {
 
@@ -24,7 +31,7 @@ constexpr const char* kReportPrefix = "crash-";
 struct Prepared {
   char reportPath[PATH_MAX] = "";
   char noticePath[PATH_MAX] = "";
-  char header[512] = "";   // "Four Corners 1.0.0 crashed\nstarted: ...\nlog: ...\n"
+  char header[512] = "";             // "Four Corners 1.0.0 crashed\nstarted: ...\nlog: ...\n"
   char logLine[PATH_MAX + 64] = "";  // " [error] crashed; report: PATH\n"
   int logFd = -1;
 };
@@ -63,12 +70,18 @@ void putNumber(int fd, uintptr_t value, int base) {
 
 const char* signalName(int sig) {
   switch (sig) {
-    case SIGSEGV: return "SIGSEGV (invalid memory access)";
-    case SIGBUS: return "SIGBUS (bus error)";
-    case SIGFPE: return "SIGFPE (arithmetic error)";
-    case SIGILL: return "SIGILL (illegal instruction)";
-    case SIGABRT: return "SIGABRT (aborted)";
-    default: return "a fatal signal";
+    case SIGSEGV:
+      return "SIGSEGV (invalid memory access)";
+    case SIGBUS:
+      return "SIGBUS (bus error)";
+    case SIGFPE:
+      return "SIGFPE (arithmetic error)";
+    case SIGILL:
+      return "SIGILL (illegal instruction)";
+    case SIGABRT:
+      return "SIGABRT (aborted)";
+    default:
+      return "a fatal signal";
   }
 }
 
@@ -84,10 +97,14 @@ void writeReport(int sig, const siginfo_t* info) {
       put(fd, ", address ");
       putNumber(fd, reinterpret_cast<uintptr_t>(info->si_addr), 16);
     }
+#if FC_HAS_BACKTRACE
     put(fd, "\nbacktrace (most recent call first):\n");
     void* frames[128];
     int n = ::backtrace(frames, 128);
     ::backtrace_symbols_fd(frames, n, fd);
+#else
+    put(fd, "\n(no backtrace on this system)\n");
+#endif
     ::close(fd);
     int notice = ::open(g_prepared.noticePath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (notice >= 0) {
@@ -135,9 +152,8 @@ std::vector<std::filesystem::path> reportsIn(const std::filesystem::path& dir) {
 std::filesystem::path installCrashReporter(const CrashReporterSetup& setup) {
   std::error_code ec;
   std::filesystem::create_directories(setup.dir, ec);
-  const std::filesystem::path report =
-      setup.dir / (kReportPrefix + timeStamp("%Y%m%d-%H%M%S") + "-" +
-                   std::to_string(::getpid()) + ".txt");
+  const std::filesystem::path report = setup.dir / (kReportPrefix + timeStamp("%Y%m%d-%H%M%S") +
+                                                    "-" + std::to_string(::getpid()) + ".txt");
   copyInto(g_prepared.reportPath, sizeof g_prepared.reportPath, report.string());
   copyInto(g_prepared.noticePath, sizeof g_prepared.noticePath,
            (setup.dir / kCrashNoticeFileName).string());
@@ -151,8 +167,10 @@ std::filesystem::path installCrashReporter(const CrashReporterSetup& setup) {
 
   // backtrace() loads its unwinder on first use, which may allocate: do it now, not in the
   // handler.
+#if FC_HAS_BACKTRACE
   void* warm[4];
   ::backtrace(warm, 4);
+#endif
 
   stack_t current{};
   if (::sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE)) {
@@ -162,7 +180,7 @@ std::filesystem::path installCrashReporter(const CrashReporterSetup& setup) {
     alt.ss_size = altStack.size();
     ::sigaltstack(&alt, nullptr);
   }
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_sigaction = onFatalSignal;
   action.sa_flags = SA_SIGINFO | SA_ONSTACK;
   sigemptyset(&action.sa_mask);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -11,9 +12,10 @@ namespace engine {
 namespace {
 
 std::filesystem::path numbered(const std::filesystem::path& file, int n) {
-  std::filesystem::path p = file;
-  p += "." + std::to_string(n);
-  return p;
+  std::string name = file.string();
+  name += '.';
+  name += std::to_string(n);
+  return name;
 }
 
 void writeAll(int fd, std::string_view text) {
@@ -28,6 +30,7 @@ void writeAll(int fd, std::string_view text) {
 }  // namespace
 
 LogFile::LogFile(const std::filesystem::path& dir, int runsKept) : path_(dir / kFileName) {
+  runsKept = std::max(runsKept, 1);
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   // Oldest first, so each rename has a free name to go to.

@@ -73,9 +73,9 @@ void SdlWindow::setIcon(const WindowIcon& icon) {
   const size_t pixels = static_cast<size_t>(icon.size) * static_cast<size_t>(icon.size);
   if (icon.size <= 0 || icon.rgba.size() != pixels * 4) return;
   // SDL copies the pixels into the window system's property; the surface only borrows them.
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-      const_cast<uint8_t*>(icon.rgba.data()), icon.size, icon.size, 32, icon.size * 4,
-      SDL_PIXELFORMAT_RGBA32);
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(icon.rgba.data()), icon.size,
+                                         icon.size, 32, icon.size * 4, SDL_PIXELFORMAT_RGBA32);
   if (!surface) {
     log_.info(std::string("The window has no icon: ") + SDL_GetError());
     return;

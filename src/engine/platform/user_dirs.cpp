@@ -18,14 +18,13 @@ std::optional<std::filesystem::path> absoluteVariable(const EnvLookup& env, cons
 
 std::filesystem::path homeDir(const EnvLookup& env) {
   if (auto home = absoluteVariable(env, "HOME")) return *home;
-  if (const passwd* account = ::getpwuid(::getuid()); account && account->pw_dir &&
-                                                      *account->pw_dir)
+  if (const passwd* account = ::getpwuid(::getuid());
+      account && account->pw_dir && *account->pw_dir)
     return account->pw_dir;
   return ".";
 }
 
-std::filesystem::path baseDir(const EnvLookup& env, const char* variable,
-                              const char* underHome) {
+std::filesystem::path baseDir(const EnvLookup& env, const char* variable, const char* underHome) {
   if (auto base = absoluteVariable(env, variable)) return *base / kAppFolder;
   return homeDir(env) / underHome / kAppFolder;
 }

@@ -442,10 +442,11 @@ DataDirSearch searchDataDir(const std::filesystem::path& executable, const char*
       }
   }
   // The source tree's data only for a binary still in the build tree it was built in: a copy
-  // installed or moved elsewhere never reads a source tree that may have moved on since.
+  // installed or moved elsewhere never reads a source tree that may have moved on since. Where
+  // the executable cannot be known (no /proc), there is nothing better to go by.
   const std::filesystem::path build = std::filesystem::path(FC_BUILD_DIR).lexically_normal();
   const std::filesystem::path within = executable.lexically_normal().lexically_relative(build);
-  const bool inBuildTree = !executable.empty() && !within.empty() && *within.begin() != "..";
+  const bool inBuildTree = executable.empty() || (!within.empty() && *within.begin() != "..");
   if (inBuildTree && holdsScenes(FC_SOURCE_DATA_DIR)) search.found = FC_SOURCE_DATA_DIR;
   return search;
 }

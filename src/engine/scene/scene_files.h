@@ -63,7 +63,7 @@ class SceneFiles : public SceneSource {
 //  2. beside the executable: the installed layout (bin/../share/fourcorners, as installed by
 //     CMake's install rules and the package), then data/ (a portable copy);
 //  3. the source tree's data/ the build was configured from, but only for a binary inside the
-//     build tree it was built in.
+//     build tree it was built in (or one that cannot tell where it is).
 struct DataDirSearch {
   std::optional<std::filesystem::path> found;
   std::vector<std::filesystem::path> tried;  // every folder looked at, in order

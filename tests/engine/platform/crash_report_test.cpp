@@ -45,7 +45,9 @@ struct Crash {
   void (*crash)();
 };
 
-void PrintTo(const Crash& c, std::ostream* os) { *os << c.how; }
+void PrintTo(const Crash& c, std::ostream* os) {
+  *os << c.how;
+}
 
 class CrashReport : public testing::TestWithParam<Crash> {};
 

@@ -65,12 +65,14 @@ struct Move {
   const char* newText;  // null: no file
   const char* oldText;
   bool newFolderWritable;
-  int width;            // what the window opens at
-  bool oldStays;        // the old file is still there afterwards
-  const char* newWidth; // what the new file then holds ("" when there is none)
+  int width;             // what the window opens at
+  bool oldStays;         // the old file is still there afterwards
+  const char* newWidth;  // what the new file then holds ("" when there is none)
 };
 
-void PrintTo(const Move& c, std::ostream* os) { *os << c.why; }
+void PrintTo(const Move& c, std::ostream* os) {
+  *os << c.why;
+}
 
 class WindowSettingsMove : public testing::TestWithParam<Move> {};
 
@@ -105,18 +107,17 @@ TEST_P(WindowSettingsMove, TheOldFileIsReadOnceAndNothingIsLost) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WindowSettingsMove,
-    testing::Values(
-        Move{"only the old file: it moves", nullptr, R"({"width": 900, "height": 500})", true,
-             900, false, "900"},
-        Move{"both: the new file wins and the old one is left alone",
-             R"({"width": 1000, "height": 600})", R"({"width": 900, "height": 500})", true, 1000,
-             true, "1000"},
-        Move{"the new folder cannot be written: the old file stays for next time", nullptr,
-             R"({"width": 900, "height": 500})", false, 900, true, ""},
-        Move{"a damaged old file is kept aside and nothing is carried over", nullptr, "{", true,
-             1280, false, ""},
-        Move{"neither: the defaults, and nothing written", nullptr, nullptr, true, 1280, false,
-             ""}),
+    testing::Values(Move{"only the old file: it moves", nullptr, R"({"width": 900, "height": 500})",
+                         true, 900, false, "900"},
+                    Move{"both: the new file wins and the old one is left alone",
+                         R"({"width": 1000, "height": 600})", R"({"width": 900, "height": 500})",
+                         true, 1000, true, "1000"},
+                    Move{"the new folder cannot be written: the old file stays for next time",
+                         nullptr, R"({"width": 900, "height": 500})", false, 900, true, ""},
+                    Move{"a damaged old file is kept aside and nothing is carried over", nullptr,
+                         "{", true, 1280, false, ""},
+                    Move{"neither: the defaults, and nothing written", nullptr, nullptr, true, 1280,
+                         false, ""}),
     [](const testing::TestParamInfo<Move>& info) { return "Case" + std::to_string(info.index); });
 
 }  // namespace
