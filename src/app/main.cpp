@@ -117,12 +117,14 @@ void buildClasses(engine::ClassRegistry& classes) {
   game::registerGameClasses(classes);
 }
 
-// The game's data folder, or the end of the run with a message saying where it looked.
-std::filesystem::path gameDataDir() {
+// The game's data folder, or the end of the run with a message saying where it looked (in the
+// log file too, when there is one: a game started from a desktop menu has no terminal).
+std::filesystem::path gameDataDir(engine::LogFile* logFile = nullptr) {
   try {
     return engine::findDataDir();
   } catch (const std::exception& e) {
     std::cerr << "fourcorners: " << e.what() << "\n";
+    if (logFile) logFile->write({engine::LogLevel::Error, e.what()});
     std::exit(1);
   }
 }
@@ -233,10 +235,9 @@ int main(int argc, char** argv) {
     usageError("--script " + *opts.script + ": cannot be read");
   engine::ClassRegistry classes;
   buildClasses(classes);
-  const std::filesystem::path gameData = gameDataDir();
   // The app starts here: every shared flag is zero, whatever the data check builds later.
   classes.resetSharedFlags();
-  if (opts.checkData) return checkData(classes, gameData);
+  if (opts.checkData) return checkData(classes, gameDataDir());
 
   const engine::UserDirs dirs = engine::resolveUserDirs(
       opts.dataDir ? std::optional<std::filesystem::path>(*opts.dataDir) : std::nullopt);
@@ -250,6 +251,7 @@ int main(int argc, char** argv) {
   const std::optional<std::filesystem::path> lastCrash = engine::takeCrashNotice(dirs.state);
   engine::pruneCrashReports(dirs.state, engine::kCrashReportsKept - 1);
   engine::installCrashReporter({dirs.state, program, logFile.path(), logFile.fd()});
+  const std::filesystem::path gameData = gameDataDir(&logFile);
 
   engine::World world(classes);
   world.log().addSink([&logFile](const engine::LogLine& line) {

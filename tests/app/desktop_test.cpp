@@ -73,6 +73,30 @@ TEST(Desktop, VersionAndTheMainMenuShowTheProjectsVersion) {
   EXPECT_EQ(menu.out, "text Canvas/MainPanel/Version = v" + kVersion + "\n");
 }
 
+TEST(Desktop, ACopyMovedAwayFromItsBuildTreeWithoutDataSaysWhereItLookedAndStops) {
+  // Never the source tree's data behind its back: that is only for the build tree's binary.
+  testing_support::TempDir dir;
+  const auto bin = dir.path() / "copy" / "bin";
+  std::filesystem::create_directories(bin);
+  std::filesystem::copy_file(FC_GAME_EXE, bin / "fourcorners");
+  std::ofstream(dir.path() / "one.fcs") << "frames 1\n";
+  ShellRun r = shell(dir.path(), "env -u FOURCORNERS_ASSETS " + (bin / "fourcorners").string() +
+                                     " --headless --script " + (dir.path() / "one.fcs").string() +
+                                     " --data-dir " + (dir.path() / "user").string());
+  EXPECT_EQ(r.status, 1);
+  const std::string where =
+      (dir.path() / "copy/share/fourcorners").string() + ", " + (bin / "data").string() + ";";
+  EXPECT_THAT(r.err, HasSubstr("fourcorners: no game data (a folder with scenes/ in it) at " +
+                               where + " set FOURCORNERS_ASSETS to the folder that holds it"));
+  EXPECT_THAT(read(dir.path() / "user/fourcorners.log"), HasSubstr("[error] no game data"));
+  // Given its data beside it, the same copy runs.
+  std::filesystem::copy(kSource + "/data", bin / "data", std::filesystem::copy_options::recursive);
+  r = shell(dir.path(), (bin / "fourcorners").string() + " --headless --script " +
+                            (dir.path() / "one.fcs").string() + " --data-dir " +
+                            (dir.path() / "user").string());
+  EXPECT_EQ(r.status, 0) << r.err;
+}
+
 TEST(Desktop, EachFileGoesToItsOwnXdgFolderAndOnlyTheLastFewLogsAreKept) {
   testing_support::TempDir dir;
   const auto root = dir.path();
