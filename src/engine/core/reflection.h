@@ -45,7 +45,7 @@ struct OperationCall {
 class BindContext {
  public:
   virtual ~BindContext() = default;
-  // The object at `path` (see engine/scene/scene_file.h for the path forms), or throws.
+  // The object at `path` (see engine/scene/scene_files.h for the path forms), or throws.
   virtual GameObject& resolveObject(const std::string& path) = 0;
   // The first component of class `type` on the object at `path`, or throws.
   virtual Component& resolveComponent(const std::string& path, std::type_index type) = 0;
@@ -224,7 +224,7 @@ const char* enumName(E value) {
 }
 // The value named `name`; false when the table has no such name.
 template <NamedEnum E>
-bool enumFromName(const std::string& name, E& out) {
+[[nodiscard]] bool enumFromName(const std::string& name, E& out) {
   for (const auto& v : EnumNames<E>::values)
     if (name == v.name) {
       out = v.value;
