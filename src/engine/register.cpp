@@ -20,6 +20,7 @@
 #include "engine/ui/fill_over_time.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/ui.h"
+#include "engine/ui/version_text.h"
 #include "engine/ui/ui_console.h"
 #include "engine/vehicle/car_controller.h"
 #include "engine/vehicle/driving_console.h"
@@ -36,6 +37,7 @@ void registerEngineClasses(ClassRegistry& r) {
   r.add<Button>("Button");
   r.add<Slider>("Slider");
   r.add<FillOverTime>("FillOverTime");
+  r.add<VersionText>("VersionText");
   r.add<FollowCamera>("FollowCamera");
   r.add<Animator>("Animator");
   r.add<Turntable>("Turntable");
