@@ -26,7 +26,9 @@
 #include "engine/render/material.h"
 #include "engine/render/material_file.h"
 #include "engine/scene/scene_files.h"
+#include "engine/settings/settings_file.h"
 #include "game/register.h"
+#include "game/settings/game_settings.h"
 
 namespace {
 
@@ -92,6 +94,11 @@ int main(int argc, char** argv) {
   world.setPreferences(std::make_unique<engine::FilePreferences>(
       std::string(engine::WebStorage::kFolder) + "/" + engine::FilePreferences::kFileName,
       world.log()));
+  // The player's settings beside the progress, so they are kept in the browser's storage too.
+  game::defineGameSettings(world);
+  engine::useSettingsFile(world, std::string(engine::WebStorage::kFolder) + "/" +
+                                     engine::SettingsFile::kFileName);
+  game::followSteeringSetting(world);
   world.setSceneSource(std::make_unique<engine::SceneFiles>(engine::findDataDir()));
   for (const std::string& p : engine::loadMaterialFile(engine::MaterialLibrary::of(world),
                                                        engine::findDataDir() / "materials.json"))
