@@ -11,8 +11,11 @@ void registerGameClasses(engine::ClassRegistry& r) {
   registerSceneryClasses(r);
   registerScreenClasses(r);
   registerAdClasses(r);
+  registerHudClasses(r);
 }
 
-void addGameConsoleCommands(engine::Console&) {}
+void addGameConsoleCommands(engine::Console& console) {
+  addHudConsoleCommands(console);
+}
 
 }  // namespace game

@@ -559,6 +559,7 @@ void Renderer::Impl::render(World& world) {
   const Quat camRot = cam->gameObject().rotation();
   const Vec3 camForward = camRot * Vec3::forward();
   const float aspect = static_cast<float>(width) / static_cast<float>(std::max(height, 1));
+  cam->aspect = aspect;
   const float nearClip = std::max(cam->nearClip, 0.01f);
   const float farClip = std::max(cam->farClip, nearClip + 1);
   // A lens of 0 or 180 degrees has no perspective to speak of; keep it drawable.
