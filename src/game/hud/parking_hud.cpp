@@ -70,18 +70,17 @@ void BayIndicator::lateUpdate() {
   engine::GameObject* cam = camera.get();
   const engine::Camera* lens = cam ? cam->findComponent<engine::Camera>() : nullptr;
   engine::GameObject* car = carOf(camera);
-  if (bay && lens && car) {
+  const bool atBay = bay && car &&
+                     engine::length(car->position() - bay->centre() -
+                                    engine::Vec3::up() * car->position().y) <= hideWithin;
+  if (bay && lens && car && !atBay) {
     const engine::Vec3 point = bay->centre() + engine::Vec3::up() * markerHeight;
     const auto p = lens->project(point);
     const bool onScreen =
         p.inFront && std::fabs(p.ndc.x) <= 1 && p.ndc.y <= 1 && p.ndc.y >= -1;
     if (onScreen) {
-      const float near = engine::length(car->position() - bay->centre() -
-                                        engine::Vec3::up() * car->position().y);
-      if (near > hideWithin) {
-        showing_ = Showing::Marker;
-        if (marker) placeAt(*marker, p.ndc);
-      }
+      showing_ = Showing::Marker;
+      if (marker) placeAt(*marker, p.ndc);
     } else {
       // Behind the camera the projection is mirrored through the centre; undo that.
       engine::Vec2 d = p.inFront ? p.ndc : engine::Vec2{-p.ndc.x, -p.ndc.y};

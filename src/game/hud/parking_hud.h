@@ -34,7 +34,7 @@ class BayIndicator : public engine::Component {
   engine::Ref<engine::GameObject> marker;     // UI object placed over the bay
   engine::Ref<engine::GameObject> edgeArrow;  // UI object with an upward arrow Image
   float markerHeight = 2.6f;  // metres above the bay's centre the marker points at
-  float hideWithin = 4.5f;    // metres: the marker goes once the car is this close to the centre
+  float hideWithin = 4.5f;    // metres: both go once the car is this close to the bay's centre
   float edgeInset = 0.1f;     // fraction of the half view kept between the arrow and the edge
   float topLimit = 0.62f;     // highest the arrow goes (-1..1), clear of the top HUD and banners
   static void reflect(engine::ClassBuilder<BayIndicator>& c);
