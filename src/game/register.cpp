@@ -12,10 +12,12 @@ void registerGameClasses(engine::ClassRegistry& r) {
   registerScreenClasses(r);
   registerAdClasses(r);
   registerHudClasses(r);
+  registerProgressClasses(r);
 }
 
 void addGameConsoleCommands(engine::Console& console) {
   addHudConsoleCommands(console);
+  addProgressConsoleCommands(console);
 }
 
 }  // namespace game
