@@ -38,6 +38,7 @@ void registerEngineClasses(ClassRegistry& r) {
   r.add<Turntable>("Turntable");
   r.add<MeshRenderer>("MeshRenderer");
   r.add<SoundOnShow>("SoundOnShow");
+  r.add<SoundOnContact>("SoundOnContact");
   r.add<FillTickSound>("FillTickSound");
   r.add<Rigidbody>("Rigidbody");
   r.add<Collider>("Collider");

@@ -34,6 +34,11 @@ enum class Sound {
   ParkingTick,    // the parking bar moved on a step
   LevelComplete,  // a short rising jingle (about 0.8 s)
   LevelFailed,    // a short falling one (about 1 s)
+  CountdownTick,  // one second less, while the countdown runs low
+  HitCone,        // the car knocked a light obstacle (a cone)
+  HitCar,         // the car hit a parked car
+  HitSoft,        // the car ran into something soft (hay, a padded barrier)
+  HitBarrier,     // the car struck a steel barrier
 };
 
 const char* soundName(Sound sound);  // "Click", "ParkingTick", ...

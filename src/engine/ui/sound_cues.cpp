@@ -2,18 +2,55 @@
 
 #include <cmath>
 
+#include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/ui/ui.h"
 
 namespace engine {
 
+namespace {
+
+constexpr Sound kAllSounds[] = {Sound::Click,         Sound::ParkingTick, Sound::LevelComplete,
+                                Sound::LevelFailed,   Sound::CountdownTick, Sound::HitCone,
+                                Sound::HitCar,        Sound::HitSoft,     Sound::HitBarrier};
+
+Sound soundOrThrow(const std::string& name, const GameObject& where) {
+  Sound s;
+  if (soundNamed(name, s)) return s;
+  std::string known;
+  for (Sound k : kAllSounds) known += std::string(known.empty() ? "" : ", ") + soundName(k);
+  throw std::invalid_argument("object '" + where.path() + "': no sound named '" + name +
+                              "' (sounds: " + known + ")");
+}
+
+}  // namespace
+
 bool soundNamed(const std::string& name, Sound& out) {
-  for (Sound s : {Sound::Click, Sound::ParkingTick, Sound::LevelComplete, Sound::LevelFailed})
+  for (Sound s : kAllSounds)
     if (name == soundName(s)) {
       out = s;
       return true;
     }
   return false;
+}
+
+void SoundOnContact::reflect(ClassBuilder<SoundOnContact>& c) {
+  c.field("sound", &SoundOnContact::sound)
+      .field("withTag", &SoundOnContact::withTag)
+      .field("minInterval", &SoundOnContact::minInterval);
+}
+
+void SoundOnContact::start() {
+  resolved_ = soundOrThrow(sound, gameObject());
+}
+
+void SoundOnContact::onCollisionEnter(const Collision& collision) {
+  const GameObject* other = collision.other ? collision.other : collision.otherCollider;
+  if (!other || !other->compareTag(withTag)) return;
+  const double now = world().time().unscaledClock();
+  if (now - lastPlayed_ < minInterval) return;
+  lastPlayed_ = now;
+  Audio::of(world()).play(resolved_);
 }
 
 void SoundOnShow::reflect(ClassBuilder<SoundOnShow>& c) {
@@ -22,11 +59,7 @@ void SoundOnShow::reflect(ClassBuilder<SoundOnShow>& c) {
 
 void SoundOnShow::onEnable() {
   if (world().creatingScene()) return;
-  Sound s;
-  if (!soundNamed(sound, s))
-    throw std::invalid_argument("no sound named '" + sound +
-                                "' (sounds: Click, ParkingTick, LevelComplete, LevelFailed)");
-  Audio::of(world()).play(s);
+  Audio::of(world()).play(soundOrThrow(sound, gameObject()));
 }
 
 void FillTickSound::reflect(ClassBuilder<FillTickSound>& c) {

@@ -14,7 +14,7 @@ namespace engine {
 // in the scene file as it loads stay quiet).
 class SoundOnShow : public Component {
  public:
-  std::string sound = "Click";  // "Click", "ParkingTick", "LevelComplete" or "LevelFailed"
+  std::string sound = "Click";  // a name of soundNamed: "Click", "LevelComplete", ...
   static void reflect(ClassBuilder<SoundOnShow>& c);
 
  private:
@@ -31,6 +31,23 @@ class FillTickSound : public Component {
   void start() override;
   void lateUpdate() override;
   int lastStep_ = 0;
+};
+
+// Plays `sound` when a body whose object is tagged `withTag` starts touching its object (an
+// obstacle's own knock), at most once per `minInterval` seconds of real time, so a car
+// scraping along a wall is not a machine gun.
+class SoundOnContact : public Component {
+ public:
+  std::string sound = "HitCar";  // a name of soundNamed
+  std::string withTag = "Player";
+  float minInterval = 0.3f;  // seconds, real time
+  static void reflect(ClassBuilder<SoundOnContact>& c);
+
+ private:
+  void start() override;
+  void onCollisionEnter(const Collision& collision) override;
+  Sound resolved_ = Sound::HitCar;
+  double lastPlayed_ = -1e9;  // real seconds since the app started
 };
 
 // The sound named `name` ("Click", ...), or false when there is none of that name.

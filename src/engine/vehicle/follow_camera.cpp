@@ -99,6 +99,28 @@ void FollowCamera::setView(CameraView view) {
   settings.set(kSetting, cameraViewName(view));
 }
 
+void FollowCamera::shake(float seconds, float metres) {
+  if (!(seconds > 0) || !(metres > 0)) return;
+  const float size = std::min(metres, wallMargin * 0.5f);
+  if (shakeLeft_ > 0 && shakeSize_ * shakeLeft_ / shakeLength_ >= size) return;
+  shakeLength_ = shakeLeft_ = seconds;
+  shakeSize_ = size;
+  shakeTime_ = 0;
+}
+
+Vec3 FollowCamera::shakeOffset() {
+  if (shakeLeft_ <= 0) return Vec3::zero();
+  const float dt = world().time().unscaledDeltaTime();
+  shakeTime_ += dt;
+  shakeLeft_ = std::max(0.0f, shakeLeft_ - dt);
+  const float fade = shakeLength_ > 0 ? shakeLeft_ / shakeLength_ : 0;
+  // Two unrelated frequencies per axis, so it trembles rather than swings.
+  const float t = shakeTime_;
+  return Vec3{std::sin(t * 71.0f) + 0.5f * std::sin(t * 113.0f),
+              std::sin(t * 89.0f + 1.3f) * 0.6f, std::sin(t * 97.0f + 2.1f)} *
+         (shakeSize_ * fade * 0.66f);
+}
+
 void FollowCamera::nextView() {
   switch (view_) {
     case CameraView::Follow:
@@ -229,7 +251,7 @@ void FollowCamera::lateUpdate() {
     const Vec3 ahead = backwards_ ? -flatForward : flatForward;
     Vec3 pos = carPos + ahead * (halfLength_ + bumperAhead);
     pos.y = carPos.y + bumperHeight;
-    pos = clearOfScenery(aim, pos, carPos, 0.1f);
+    pos = clearOfScenery(aim, pos, carPos, 0.1f) + shakeOffset();
     free_ = pos;
     snapNext_ = false;
     gameObject().setPosition(pos);
@@ -253,7 +275,7 @@ void FollowCamera::lateUpdate() {
     free_.z = carPos.z + away.z * closest;
   }
 
-  const Vec3 pos = clearOfScenery(aim, free_, carPos, wallMargin + 0.2f);
+  const Vec3 pos = clearOfScenery(aim, free_, carPos, wallMargin + 0.2f) + shakeOffset();
   gameObject().setPosition(pos);
   gameObject().setRotation(Quat::lookRotation(aim - pos));
 }

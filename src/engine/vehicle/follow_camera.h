@@ -67,6 +67,11 @@ class FollowCamera : public Component {
   // Changes the view and remembers it in the setting "camera.default".
   void setView(CameraView view);
   void nextView();  // follow -> high -> bumper -> follow
+  // A brief shake (a hit): the view trembles by up to `metres` (kept under half of wallMargin,
+  // so it never reaches into scenery), dying away over `seconds` of real time. A new shake
+  // replaces one still running if it is stronger.
+  void shake(float seconds, float metres);
+  bool shaking() const { return shakeLeft_ > 0; }
   // True while the view faces the way a reversing car goes.
   bool facingBackwards() const { return backwards_; }
 
@@ -81,6 +86,7 @@ class FollowCamera : public Component {
   Vec3 clearOfScenery(Vec3 aim, Vec3 wanted, Vec3 carPos, float carMargin) const;
   // Whether `p` is within `margin` of the target car's box, lower than roofClearance over it.
   bool overCar(Vec3 p, float margin) const;
+  Vec3 shakeOffset();  // this frame's tremble, metres; advances the shake
 
   CameraView view_ = CameraView::Follow;
   bool snapNext_ = true;
@@ -88,6 +94,7 @@ class FollowCamera : public Component {
   float yaw_ = 0;          // degrees, the heading the view looks along (eased)
   float extraHeight_ = 0;  // metres, eased towards reverseHeight while reversing
   Vec3 free_;              // where the camera would be with nothing in the way (eased)
+  float shakeLeft_ = 0, shakeLength_ = 0, shakeSize_ = 0, shakeTime_ = 0;  // seconds, metres
   Vec3 lastTargetPosition_;
   ObjectId targetSeen_;              // the target whose car controller and size are cached
   Ref<CarController> targetCar_;     // none when the target is not a car

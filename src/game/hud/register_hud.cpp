@@ -2,7 +2,9 @@
 
 #include "engine/automation/console.h"
 #include "engine/core/reflection.h"
+#include "game/hud/level_feedback.h"
 #include "game/hud/parking_hud.h"
+#include "game/level/fail_reason.h"
 #include "game/mechanics/parking_bay.h"
 #include "game/register.h"
 
@@ -12,6 +14,9 @@ void registerHudClasses(engine::ClassRegistry& r) {
   r.add<CornerIndicator>("CornerIndicator");
   r.add<BayIndicator>("BayIndicator");
   r.add<AlignmentReadout>("AlignmentReadout");
+  r.add<FailureReport>("FailureReport");
+  r.add<CountdownWarning>("CountdownWarning");
+  r.add<HitFeedback>("HitFeedback");
 }
 
 void addHudConsoleCommands(engine::Console& console) {
@@ -23,6 +28,10 @@ void addHudConsoleCommands(engine::Console& console) {
       out += reached ? '1' : '0';
     }
     return out;
+  });
+  // Why the level failed: time, hits, barrier, or none while it has not.
+  console.addQuery("fail-reason", 0, [](engine::Console&, const engine::Console::Args&) {
+    return std::string(failReasonName(LevelFailure::current()));
   });
 }
 
