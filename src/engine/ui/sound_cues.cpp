@@ -8,40 +8,10 @@
 
 namespace engine {
 
-namespace {
-
-constexpr Sound kAllSounds[] = {Sound::Click,         Sound::ParkingTick, Sound::LevelComplete,
-                                Sound::LevelFailed,   Sound::CountdownTick, Sound::HitCone,
-                                Sound::HitCar,        Sound::HitSoft,     Sound::HitBarrier};
-
-Sound soundOrThrow(const std::string& name, const GameObject& where) {
-  Sound s;
-  if (soundNamed(name, s)) return s;
-  std::string known;
-  for (Sound k : kAllSounds) known += std::string(known.empty() ? "" : ", ") + soundName(k);
-  throw std::invalid_argument("object '" + where.path() + "': no sound named '" + name +
-                              "' (sounds: " + known + ")");
-}
-
-}  // namespace
-
-bool soundNamed(const std::string& name, Sound& out) {
-  for (Sound s : kAllSounds)
-    if (name == soundName(s)) {
-      out = s;
-      return true;
-    }
-  return false;
-}
-
 void SoundOnContact::reflect(ClassBuilder<SoundOnContact>& c) {
   c.field("sound", &SoundOnContact::sound)
       .field("withTag", &SoundOnContact::withTag)
       .field("minInterval", &SoundOnContact::minInterval);
-}
-
-void SoundOnContact::start() {
-  resolved_ = soundOrThrow(sound, gameObject());
 }
 
 void SoundOnContact::onCollisionEnter(const Collision& collision) {
@@ -50,7 +20,7 @@ void SoundOnContact::onCollisionEnter(const Collision& collision) {
   const double now = world().time().unscaledClock();
   if (now - lastPlayed_ < minInterval) return;
   lastPlayed_ = now;
-  Audio::of(world()).play(resolved_);
+  Audio::of(world()).play(sound);
 }
 
 void SoundOnShow::reflect(ClassBuilder<SoundOnShow>& c) {
@@ -59,7 +29,7 @@ void SoundOnShow::reflect(ClassBuilder<SoundOnShow>& c) {
 
 void SoundOnShow::onEnable() {
   if (world().creatingScene()) return;
-  Audio::of(world()).play(soundOrThrow(sound, gameObject()));
+  Audio::of(world()).play(sound);
 }
 
 void FillTickSound::reflect(ClassBuilder<FillTickSound>& c) {

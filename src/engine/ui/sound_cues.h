@@ -14,7 +14,7 @@ namespace engine {
 // in the scene file as it loads stay quiet).
 class SoundOnShow : public Component {
  public:
-  std::string sound = "Click";  // a name of soundNamed: "Click", "LevelComplete", ...
+  Sound sound = Sound::Click;  // by name in a scene file: "Click", "LevelComplete", ...
   static void reflect(ClassBuilder<SoundOnShow>& c);
 
  private:
@@ -38,19 +38,14 @@ class FillTickSound : public Component {
 // scraping along a wall is not a machine gun.
 class SoundOnContact : public Component {
  public:
-  std::string sound = "HitCar";  // a name of soundNamed
+  Sound sound = Sound::HitCar;  // by name in a scene file: "HitCone", "HitCar", ...
   std::string withTag = "Player";
   float minInterval = 0.3f;  // seconds, real time
   static void reflect(ClassBuilder<SoundOnContact>& c);
 
  private:
-  void start() override;
   void onCollisionEnter(const Collision& collision) override;
-  Sound resolved_ = Sound::HitCar;
   double lastPlayed_ = -1e9;  // real seconds since the app started
 };
-
-// The sound named `name` ("Click", ...), or false when there is none of that name.
-bool soundNamed(const std::string& name, Sound& out);
 
 }  // namespace engine

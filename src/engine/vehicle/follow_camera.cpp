@@ -143,7 +143,7 @@ void FollowCamera::measureTarget(GameObject& car) {
   std::function<void(GameObject&)> visit = [&](GameObject& o) {
     for (const auto& comp : o.components()) {
       const auto* col = dynamic_cast<const Collider*>(comp.get());
-      if (!col || col->isTrigger || col->shape != "box") continue;
+      if (!col || col->isTrigger || col->shape != Collider::Shape::Box) continue;
       for (int corner = 0; corner < 8; ++corner) {
         const Vec3 local{col->center.x + ((corner & 1) ? 0.5f : -0.5f) * col->size.x,
                          col->center.y + ((corner & 2) ? 0.5f : -0.5f) * col->size.y,

@@ -30,7 +30,7 @@ const engine::Collider* colliderAround(engine::World& world, engine::Vec3 p) {
     if (found || !o.activeInHierarchy()) return;
     for (const auto& c : o.components()) {
       const auto* col = dynamic_cast<const engine::Collider*>(c.get());
-      if (!col || col->isTrigger || !col->enabled() || col->shape != "box") continue;
+      if (!col || col->isTrigger || !col->enabled() || col->shape != engine::Collider::Shape::Box) continue;
       const engine::Vec3 local = o.worldToLocal().transformPoint(p) - col->center;
       const engine::Vec3 s = o.lossyScale();
       const auto inside = [&](float v, float size, float scale) {
