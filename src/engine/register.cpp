@@ -16,6 +16,7 @@
 #include "engine/render/material.h"
 #include "engine/render/render_console.h"
 #include "engine/render/sun.h"
+#include "engine/ui/back_key.h"
 #include "engine/ui/fill_over_time.h"
 #include "engine/ui/ui.h"
 #include "engine/ui/ui_console.h"
@@ -32,6 +33,7 @@ void registerEngineClasses(ClassRegistry& r) {
   r.add<Text>("Text");
   r.add<Image>("Image");
   r.add<Button>("Button");
+  r.add<BackKey>("BackKey");
   r.add<FillOverTime>("FillOverTime");
   r.add<FollowCamera>("FollowCamera");
   r.add<Animator>("Animator");
