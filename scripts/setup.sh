@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev
   libgl1-mesa-dri libglx-mesa0 libegl-mesa0 fonts-dejavu-core
   xvfb xauth xdotool
+  strace
 )
 
 missing=()

@@ -131,6 +131,8 @@ void gamemanag::update() {
     levelcompletePanel->setActive(true);
     world().log().info(std::to_string(world().prefs().getInt(keys::kScore)));
     guard("levelcomp", [this] { levelcomp(); });
+    // The parking detector's reward waits for the completion mark; both go to the file now.
+    world().prefs().release();
     levelcomplete = 0;
   }
   // A completion and a failure raised before the same frame are both handled in it.
