@@ -13,6 +13,18 @@ namespace {
 
 std::string vec(Vec3 v) { return FieldTraits<Vec3>::print(v); }
 
+// The longest stretch of game time one command may run: a day.
+constexpr float kMaxRunSeconds = 86400;
+
+// Frames of `dt` that `seconds` of game time take. Checked before converting, so a huge count
+// is an error instead of an integer overflow that runs nothing.
+long framesIn(float seconds, float dt, const char* what) {
+  if (seconds > kMaxRunSeconds)
+    throw ConsoleError(std::string(what) + " must be at most " +
+                       std::to_string(static_cast<long>(kMaxRunSeconds)) + " (a day)");
+  return static_cast<long>(std::ceil(seconds / dt - 1e-6));
+}
+
 }  // namespace
 
 void Console::registerCore() {
@@ -41,7 +53,7 @@ void Console::registerRunning() {
   addCommand("seconds", 1, 1, [](Console& c, const Args& a) {
     float s = parseFloat(a[0], "the number of seconds");
     if (s < 0) throw ConsoleError("the number of seconds must not be negative");
-    c.runFrames(static_cast<long>(std::ceil(s / c.dt_ - 1e-6)));
+    c.runFrames(framesIn(s, c.dt_, "the number of seconds"));
   });
   addCommand("dt", 1, 1, [](Console& c, const Args& a) {
     float s = parseFloat(a[0], "the frame length");
@@ -54,7 +66,7 @@ void Console::registerRunning() {
       throw ConsoleError("expected: until QUERY VALUE [MAX_SECONDS]");
     const std::string& want = a[used];
     float max = a.size() == used + 2 ? parseFloat(a[used + 1], "the time limit") : 30.0f;
-    long budget = static_cast<long>(std::ceil(max / c.dt_ - 1e-6));
+    long budget = framesIn(max, c.dt_, "the time limit");
     std::string have;
     for (long i = 0;; ++i) {
       try {

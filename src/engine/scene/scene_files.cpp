@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <unordered_set>
 
-#include "engine/core/safe_file.h"
+#include "engine/core/json_file.h"
 
 namespace engine {
 namespace {
@@ -17,67 +17,17 @@ struct Problem : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-std::string lineColumn(const std::string& text, size_t byte) {
-  size_t line = 1, col = 1;
-  for (size_t i = 0; i < byte && i < text.size(); ++i) {
-    if (text[i] == '\n') {
-      ++line;
-      col = 1;
-    } else {
-      ++col;
-    }
-  }
-  return "line " + std::to_string(line) + ", column " + std::to_string(col);
-}
-
-// Limits that keep a broken or hostile data folder from exhausting memory, time or the stack:
-// a scene builds at most kMaxObjects objects, nested at most kMaxObjectDepth deep, from files
-// of at most kMaxFileBytes whose JSON nests at most kMaxJsonDepth deep.
+// Limits that keep a broken or hostile data folder from exhausting memory or time: a scene
+// builds at most kMaxObjects objects, nested at most kMaxObjectDepth deep (the JSON itself is
+// limited by readJsonFile).
 constexpr int kMaxObjectDepth = 64;
 constexpr size_t kMaxObjects = 100000;
-constexpr size_t kMaxFileBytes = 32u << 20;
-constexpr int kMaxJsonDepth = 512;
-
-// The byte at which `text` first nests deeper than `limit` arrays and objects, or npos. Runs
-// before parsing, because the parser and the values it builds recurse once per level.
-size_t tooDeepAt(const std::string& text, int limit) {
-  int depth = 0;
-  bool inString = false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (inString) {
-      if (c == '\\')
-        ++i;
-      else if (c == '"')
-        inString = false;
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > limit) return i;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return std::string::npos;
-}
 
 json readJson(const std::filesystem::path& file) {
-  FileRead read = readRegularFile(file, kMaxFileBytes);
-  if (read.status == FileRead::Status::Missing) throw Problem(file.string() + ": no such file");
-  if (!read.ok()) throw Problem(file.string() + ": cannot be read: " + read.error);
-  const std::string& text = read.content;
-  if (size_t at = tooDeepAt(text, kMaxJsonDepth); at != std::string::npos)
-    throw Problem(file.string() + ": nested deeper than " + std::to_string(kMaxJsonDepth) +
-                  " levels at " + lineColumn(text, at));
   try {
-    return json::parse(text);
-  } catch (const json::parse_error& e) {
-    std::string msg = e.what();
-    // nlohmann's text starts "[json.exception.parse_error.101] parse error at ...: ".
-    size_t colon = msg.find(": ", msg.find("parse error"));
-    std::string detail = colon == std::string::npos ? msg : msg.substr(colon + 2);
-    throw Problem(file.string() + ": not valid JSON at " + lineColumn(text, e.byte) + ": " +
-                  detail);
+    return readJsonFile(file);
+  } catch (const JsonFileError& e) {
+    throw Problem(e.what());
   }
 }
 
