@@ -127,6 +127,7 @@ void Console::registerState() {
   addCommand("set-pref", 2, 2, [](Console& c, const Args& a) {
     long v = parseInt(a[1], "the preference value");
     if (v < INT32_MIN || v > INT32_MAX) throw ConsoleError("the value must fit in 32 bits");
+    if (a[0].empty()) throw ConsoleError("the preference key must not be empty");
     c.world_.prefs().setInt(a[0], static_cast<int32_t>(v));
   });
   addCommand("set-flag", 2, 2, [](Console& c, const Args& a) {
