@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Four Corners needs to build, run and test, when they are missing.
+# (clang and its runtime libraries: the libFuzzer build of scripts/fuzz.sh; strace: the kill tests.)
 # Safe to run again: it installs nothing that is already there. Runs apt-get as root, or
 # through sudo for another user.
 set -euo pipefail
@@ -10,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev
   libgl1-mesa-dri libglx-mesa0 libegl-mesa0 fonts-dejavu-core
   xvfb xauth xdotool
-  strace
+  strace clang libclang-rt-14-dev
 )
 
 missing=()
