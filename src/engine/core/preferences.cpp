@@ -12,7 +12,7 @@ namespace engine {
 void Preferences::endBatch() {
   if (batchDepth_ == 0) return;
   --batchDepth_;
-  commitIfOpen();
+  commitUnlessBatched();
 }
 
 void Preferences::hold() {
@@ -24,14 +24,14 @@ void Preferences::hold() {
 void Preferences::release() {
   if (!held_) return;
   held_ = false;
-  commitIfOpen();
+  commitUnlessBatched();
 }
 
 void Preferences::endOfFrame() {
   if (held_ && ++heldFrames_ >= 2) release();
 }
 
-void Preferences::commitIfOpen() {
+void Preferences::commitUnlessBatched() {
   if (!inBatch()) commit();
 }
 

@@ -58,7 +58,7 @@ class Preferences {
   virtual void commit() {}
 
  private:
-  void commitIfOpen();
+  void commitUnlessBatched();
   int batchDepth_ = 0;
   bool held_ = false;
   int heldFrames_ = 0;
