@@ -55,6 +55,12 @@ nlohmann::json parseJsonText(const std::string& text, const std::string& where, 
     size_t colon = msg.find(": ", msg.find("parse error"));
     std::string detail = colon == std::string::npos ? msg : msg.substr(colon + 2);
     throw JsonFileError(where + ": not valid JSON at " + lineColumn(text, e.byte) + ": " + detail);
+  } catch (const nlohmann::json::exception& e) {
+    // A number too large for a double ("1e400") is an out_of_range error, without a position.
+    std::string msg = e.what();
+    size_t close = msg.find("] ");
+    throw JsonFileError(where + ": not valid JSON: " +
+                        (close == std::string::npos ? msg : msg.substr(close + 2)));
   }
 }
 
