@@ -18,7 +18,9 @@
 #include "engine/render/material.h"
 #include "engine/render/material_file.h"
 #include "engine/scene/scene_files.h"
+#include "engine/settings/settings_file.h"
 #include "game/register.h"
+#include "game/settings/game_settings.h"
 
 namespace {
 
@@ -31,7 +33,9 @@ const char* kUsage =
     "  --screenshot FILE     render frames in a 1280x720 window, save the last as PNG, quit\n"
     "  --frames N            frames rendered before the screenshot (default 60)\n"
     "  --data-dir DIR        where preferences are kept (default: $FOURCORNERS_DATA_DIR,\n"
-    "                        else $XDG_DATA_HOME/fourcorners or ~/.local/share/fourcorners)\n"
+    "                        else $XDG_DATA_HOME/fourcorners or ~/.local/share/fourcorners),\n"
+    "                        and the settings (default: $XDG_CONFIG_HOME/fourcorners\n"
+    "                        or ~/.config/fourcorners)\n"
     "  --scene NAME          the first scene (default MAINMENU)\n"
     "  --scene-file PATH     load the first scene from PATH\n"
     "  --check-data          load every scene under data/, report each problem, and exit\n"
@@ -125,6 +129,18 @@ std::filesystem::path userDataDir(const Options& o) {
   return ".";
 }
 
+// Where the player's settings are kept: the data folder when one is given, so a script's or a
+// test's settings stay with its data, else the user's configuration folder.
+std::filesystem::path userConfigDir(const Options& o) {
+  if (o.dataDir) return *o.dataDir;
+  if (const char* env = std::getenv("FOURCORNERS_DATA_DIR"); env && *env) return env;
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
+    return std::filesystem::path(xdg) / "fourcorners";
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return std::filesystem::path(home) / ".config/fourcorners";
+  return ".";
+}
+
 void buildClasses(engine::ClassRegistry& classes) {
   engine::registerEngineClasses(classes);
   game::registerGameClasses(classes);
@@ -189,6 +205,7 @@ int runWindowed(engine::World& world, const Options& opts, const std::string& fi
   } else {
     windowed.window.vsync = false;
   }
+  windowed.adaptQuality = !opts.screenshot;
   std::unique_ptr<engine::WindowedApp> app;
   try {
     app = std::make_unique<engine::WindowedApp>(world, windowed);
@@ -250,6 +267,9 @@ int main(int argc, char** argv) {
   std::filesystem::path dataDir = userDataDir(opts);
   world.setPreferences(std::make_unique<engine::FilePreferences>(
       dataDir / engine::FilePreferences::kFileName, world.log()));
+  game::defineGameSettings(world);
+  engine::useSettingsFile(world, userConfigDir(opts) / engine::SettingsFile::kFileName);
+  game::followSteeringSetting(world);
   world.setDevice(std::make_unique<engine::HeadlessDevice>(world.log()));
   // The real mixer, with no device: game code's sound calls take the same path as in a window.
   engine::installAudio(world, std::make_unique<engine::AudioSystem>());

@@ -7,6 +7,7 @@
 #include "engine/ui/sound_cues.h"
 #include "engine/automation/console.h"
 #include "engine/core/reflection.h"
+#include "engine/settings/settings_console.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/contact_log.h"
 #include "engine/physics/rigidbody.h"
@@ -17,6 +18,7 @@
 #include "engine/render/render_console.h"
 #include "engine/render/sun.h"
 #include "engine/ui/fill_over_time.h"
+#include "engine/ui/slider.h"
 #include "engine/ui/ui.h"
 #include "engine/ui/ui_console.h"
 #include "engine/vehicle/car_controller.h"
@@ -32,6 +34,7 @@ void registerEngineClasses(ClassRegistry& r) {
   r.add<Text>("Text");
   r.add<Image>("Image");
   r.add<Button>("Button");
+  r.add<Slider>("Slider");
   r.add<FillOverTime>("FillOverTime");
   r.add<FollowCamera>("FollowCamera");
   r.add<Animator>("Animator");
@@ -57,6 +60,7 @@ void addEngineConsoleCommands(Console& console) {
   addAudioConsoleCommands(console);
   addAdsConsoleCommands(console);
   addDrivingConsoleCommands(console);
+  addSettingsConsoleCommands(console);
   addPlatformConsoleCommands(console);
 }
 

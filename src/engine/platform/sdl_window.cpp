@@ -93,6 +93,12 @@ float SdlWindow::displayDpi() const {
   return diagonal;
 }
 
+double SdlWindow::refreshRate() const {
+  SDL_DisplayMode mode{};
+  if (SDL_GetWindowDisplayMode(window_, &mode) != 0 || mode.refresh_rate <= 0) return 60;
+  return mode.refresh_rate;
+}
+
 void SdlWindow::toggleFullscreen() {
   bool want = !fullscreen_;
   if (SDL_SetWindowFullscreen(window_, want ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {

@@ -39,6 +39,8 @@ class SdlWindow {
   Vec2 windowSize() const;    // points (mouse coordinates)
   // The display's dots per inch along its diagonal, as the system reports it; 0 when unknown.
   float displayDpi() const;
+  // The display's refresh rate in hertz; 60 when SDL does not know it.
+  double refreshRate() const;
   void toggleFullscreen();
   bool fullscreen() const { return fullscreen_; }
   // The size to remember: the last windowed size and whether it is fullscreen now.

@@ -6,6 +6,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
+#include "engine/settings/settings.h"
 #include "engine/ui/ui.h"
 #include "engine/vehicle/vehicle_switches.h"
 
@@ -71,7 +72,13 @@ float DrivingControls::tiltSteer() const {
   return std::copysign(std::min(1.0f, beyond / span), roll);
 }
 
+void DrivingControls::followFeel() {
+  feel_ = SteeringFeel::from(Settings::of(world()));
+}
+
 void DrivingControls::onEnable() {
+  SteeringFeel::define(Settings::of(world()));
+  followFeel();
   buttons_.clear();
   wheels_.clear();
   forEachUnder<DriveButton>(gameObject(), [&](DriveButton& b) { buttons_.emplace_back(&b); });
@@ -102,8 +109,8 @@ DriveCommand DrivingControls::command() const {
   if (mode == Mode::Wheel)
     for (const Ref<SteeringWheel>& ref : wheels_)
       if (const SteeringWheel* w = ref.get(); w && w->isActiveAndEnabled())
-        touchSteer += w->steer();
-  if (mode == Mode::Tilt) touchSteer = tiltSteer();
+        touchSteer += feel_.shape(w->steer());
+  if (mode == Mode::Tilt) touchSteer = feel_.shape(tiltSteer());
   if (cmd.steer == 0) cmd.steer = std::clamp(touchSteer, -1.0f, 1.0f);
   return cmd;
 }
