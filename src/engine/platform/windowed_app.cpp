@@ -1,5 +1,7 @@
 #include "engine/platform/windowed_app.h"
 
+#include <algorithm>
+
 #include <time.h>
 #include <unistd.h>
 
@@ -251,6 +253,17 @@ void WindowedApp::setQualityChoice(QualityChoice choice) {
                     renderer_->quality().describe());
 }
 
+void WindowedApp::playRumble() {
+  InputState& input = world_.input();
+  if (input.rumbleSeconds <= 0 || input.rumbleStrength <= 0) return;
+  const auto strength = static_cast<Uint16>(std::clamp(input.rumbleStrength, 0.0f, 1.0f) * 0xFFFF);
+  const auto ms = static_cast<Uint32>(std::min(input.rumbleSeconds, 2.0f) * 1000);
+  // Controllers without a motor answer -1; nothing to do about that.
+  for (auto& [id, pad] : controllers_) SDL_GameControllerRumble(pad, strength, strength, ms);
+  input.rumbleStrength = 0;
+  input.rumbleSeconds = 0;
+}
+
 void WindowedApp::setDebugView(bool on) {
   debugView_ = on;
   renderer_->setDebugView(on);
@@ -276,6 +289,7 @@ bool WindowedApp::frame(float seconds, const std::filesystem::path* screenshot) 
 
   ui_->beginFrame(pixels, seconds);
   world_.runFrame(seconds);
+  playRumble();
   if (debugView_) ui_->drawDebug(world_, debugText());
   ui_->endFrame();
   bool ok = true;

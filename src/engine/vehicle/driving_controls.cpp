@@ -136,12 +136,23 @@ void SteeringWheel::reflect(ClassBuilder<SteeringWheel>& c) {
 void SteeringWheel::onDisable() {
   pointer_ = -1;
   angle_ = 0;
+  keyAngle_ = 0;
   showAngle();
 }
 
 void SteeringWheel::update() {
   const std::vector<Pointer>& pointers = world().input().pointers;
-  if (pointers.empty() && pointer_ < 0 && angle_ == 0) return;  // untouched and centred
+  // The keys or a controller's stick steer the car directly; the picture follows them at the
+  // wheel's own speed, so the player sees the wheel turn whatever steers.
+  const float keySteer = std::clamp(world().input().drive().steer, -1.0f, 1.0f);
+  const float keyStep = returnSpeed * world().time().unscaledDeltaTime();
+  const float keyWant = keySteer * maxAngle;
+  keyAngle_ = keyAngle_ < keyWant ? std::min(keyWant, keyAngle_ + keyStep)
+                                  : std::max(keyWant, keyAngle_ - keyStep);
+  if (pointers.empty() && pointer_ < 0 && angle_ == 0) {  // untouched and centred
+    showAngle();
+    return;
+  }
   UiBox box = layoutBox(gameObject(), canvasSizeOf(gameObject()));
   Vec2 centre{box.x + box.w * 0.5f, box.y + box.h * 0.5f};
   // Near the centre the direction jumps about; a finger there turns nothing.
@@ -182,7 +193,8 @@ void SteeringWheel::update() {
 }
 
 void SteeringWheel::showAngle() {
-  forEachUnder<Image>(gameObject(), [&](Image& picture) { picture.rotation = angle_; });
+  const float shown = pointer_ >= 0 || angle_ != 0 ? angle_ : keyAngle_;
+  forEachUnder<Image>(gameObject(), [&](Image& picture) { picture.rotation = shown; });
 }
 
 // --- DriveButton ---
