@@ -22,13 +22,14 @@ void Preferences::hold() {
 }
 
 void Preferences::release() {
-  if (!held_) return;
-  held_ = false;
-  commitUnlessBatched();
+  if (held_) releasing_ = true;
 }
 
 void Preferences::endOfFrame() {
-  if (held_ && ++heldFrames_ >= 2) release();
+  if (!held_ || (!releasing_ && ++heldFrames_ < 2)) return;
+  held_ = false;
+  releasing_ = false;
+  commitUnlessBatched();
 }
 
 void Preferences::commitUnlessBatched() {

@@ -43,11 +43,12 @@ class Preferences {
     Preferences& prefs_;
   };
 
-  // A batch that two components fill in turn, possibly in consecutive frames (a level's
-  // reward, then its completion mark). hold() opens it (a second hold() while open does
-  // nothing); release() ends it. One that nobody releases ends by itself at the end of the
-  // frame after the one it began in (the World calls endOfFrame), so writes are never held
-  // for longer than that.
+  // A batch that several components fill in turn, possibly in consecutive frames (a level's
+  // reward, its completion mark, its stars). hold() opens it (a second hold() while open does
+  // nothing); release() ends it at the end of the current frame, so what the other
+  // components write in the same frame lands with it. One that nobody releases ends at the
+  // end of the frame after the one it began in (the World calls endOfFrame), so writes are
+  // never held for longer than that.
   void hold();
   void release();
   bool held() const { return held_; }
@@ -61,6 +62,7 @@ class Preferences {
   void commitUnlessBatched();
   int batchDepth_ = 0;
   bool held_ = false;
+  bool releasing_ = false;
   int heldFrames_ = 0;
 };
 

@@ -132,7 +132,8 @@ void gamemanag::update() {
     levelcompletePanel->setActive(true);
     world().log().info(std::to_string(world().prefs().getInt(keys::kScore)));
     guard("levelcomp", [this] { levelcomp(); });
-    // The parking detector's reward waits for the completion mark; both go to the file now.
+    // The parking detector's reward waits for the completion mark (and what else this frame
+    // records of the completion); they reach the file together at the end of the frame.
     world().prefs().release();
     levelcomplete = 0;
   }

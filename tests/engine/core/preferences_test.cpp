@@ -104,7 +104,7 @@ TEST_F(FilePrefs, ABatchReachesTheFileInOneReplacementWhenItsOutermostScopeEnds)
   EXPECT_FALSE(p.inBatch());
 }
 
-TEST_F(FilePrefs, AHoldEndsAtItsReleaseOrAtTheEndOfTheFollowingFrame) {
+TEST_F(FilePrefs, AHoldEndsWithTheFrameOfItsReleaseOrAtTheEndOfTheFollowingFrame) {
   engine::FilePreferences p(file(), log);
   auto stored = [&](const char* key) { return engine::FilePreferences(file(), log).getInt(key); };
 
@@ -115,7 +115,11 @@ TEST_F(FilePrefs, AHoldEndsAtItsReleaseOrAtTheEndOfTheFollowingFrame) {
   p.setInt("level3", 1);
   EXPECT_EQ(stored("score"), 0);
   p.release();
+  p.setInt("stars3", 2);  // written later in the frame of the release: still in the batch
+  EXPECT_EQ(stored("score"), 0);
+  p.endOfFrame();
   EXPECT_EQ(stored("score"), 300);
+  EXPECT_EQ(stored("stars3"), 2);
   EXPECT_EQ(stored("level3"), 1);
 
   // Nobody releases: the writes reach the file at the end of the next frame, not later.
