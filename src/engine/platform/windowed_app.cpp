@@ -26,6 +26,9 @@
 #include "engine/ui/ui_renderer.h"
 
 namespace engine {
+
+// The player's switch for the frame rate at the bottom of the window.
+constexpr const char* kShowFrameRate = "view.show-fps";
 namespace {
 
 double secondsNow() {
@@ -119,6 +122,7 @@ WindowedApp::WindowedApp(World& world, const WindowedAppOptions& options)
   startup_.ui = secondsNow();
   input_ = std::make_unique<SdlInput>();
   SteeringFeel::define(Settings::of(world));
+  Settings::of(world).defineBool(kShowFrameRate, false);
   world.setDevice(std::make_unique<SdlDevice>(world.log()));
   // The renderer reads both while the World walks its systems, when adding one would break the
   // walk: make sure they exist first.
@@ -290,7 +294,10 @@ bool WindowedApp::frame(float seconds, const std::filesystem::path* screenshot) 
   ui_->beginFrame(pixels, seconds);
   world_.runFrame(seconds);
   playRumble();
-  if (debugView_) ui_->drawDebug(world_, debugText());
+  if (debugView_)
+    ui_->drawDebug(world_, debugText());
+  else if (Settings::of(world_).getBool(kShowFrameRate))
+    ui_->drawStatusLine(frameRateText());
   ui_->endFrame();
   bool ok = true;
   if (screenshot)
@@ -339,6 +346,13 @@ void WindowedApp::run() {
     double now = static_cast<double>(SDL_GetPerformanceCounter()) / frequency;
     frame(clock.tick(now));
   }
+}
+
+std::string WindowedApp::frameRateText() const {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.0f fps  %.1f ms", 1.0 / smoothedFrame_,
+                smoothedFrame_ * 1000.0);
+  return buf;
 }
 
 std::string WindowedApp::debugText() const {

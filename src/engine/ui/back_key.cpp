@@ -9,16 +9,6 @@ void BackKey::reflect(ClassBuilder<BackKey>& c) {
   c.field("buttons", &BackKey::buttons);
 }
 
-namespace {
-
-Vec2 canvasSizeOf(const GameObject& o) {
-  for (const GameObject* p = &o; p; p = p->parent())
-    if (const auto* c = p->findComponent<Canvas>()) return c->referenceSize;
-  return {1280, 720};
-}
-
-}  // namespace
-
 GameObject* BackKey::press() {
   for (const Ref<GameObject>& ref : buttons) {
     GameObject* o = ref.get();

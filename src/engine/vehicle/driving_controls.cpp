@@ -20,12 +20,6 @@ Mode modeOf(const VehicleSwitches& s) {
   return s.tiltSteering ? Mode::Tilt : Mode::Buttons;
 }
 
-Vec2 canvasSizeOf(const GameObject& o) {
-  for (const GameObject* p = &o; p; p = p->parent())
-    if (const auto* c = p->findComponent<Canvas>()) return c->referenceSize;
-  return {1280, 720};
-}
-
 // Every component of type T under `root` (itself included), shown or not.
 template <typename T>
 void forEachUnder(GameObject& root, const std::function<void(T&)>& fn) {
