@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Four Corners needs to build, run and test, when they are missing.
+# (clang and its runtime libraries: the libFuzzer build of scripts/fuzz.sh; strace: the kill tests.)
 # Safe to run again: it installs nothing that is already there. Runs apt-get as root, or
 # through sudo for another user.
 #
@@ -22,6 +23,7 @@ packages=(
   libgl1-mesa-dri libglx-mesa0 libegl-mesa0 fonts-dejavu-core
   xvfb xauth xdotool x11-utils
   dpkg-dev file desktop-file-utils appstream groff-base
+  strace clang libclang-rt-14-dev
 )
 if [ "$web" = 1 ]; then
   packages+=(emscripten chromium python3-pil dpkg-dev)

@@ -2,7 +2,8 @@
 # Sets up, builds with AddressSanitizer and UndefinedBehaviorSanitizer (warnings are errors) and
 # runs every test, the data check among them; then builds the browser build (scripts/web.sh
 # --build-only, its WebAssembly libraries cached in build/web-deps) and runs its tests in
-# headless Chromium (tests/web) with the rest. Usage: scripts/test.sh [ctest arguments]
+# headless Chromium (tests/web) with the rest; then fuzzes each file reader for a few seconds.
+# Usage: scripts/test.sh [ctest arguments]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh --web
@@ -17,3 +18,6 @@ scripts/web.sh --build-only
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 ctest --test-dir build/test --output-on-failure -j "$jobs" "$@"
+# A few seconds of fuzzing per reader (FC_FUZZ_SECONDS=0 skips it); scripts/fuzz.sh for more.
+fuzz_seconds=${FC_FUZZ_SECONDS:-3}
+if [ "$fuzz_seconds" -gt 0 ]; then scripts/fuzz.sh all "$fuzz_seconds"; fi

@@ -114,6 +114,23 @@ Options parseArgs(int argc, char** argv) {
   return o;
 }
 
+// A file named on the command line must be a regular file that exists; anything else is a
+// usage error naming the option and the path (a name too long for the system included).
+void requireRegularFile(const char* flag, const std::string& path) {
+  std::error_code ec;
+  const auto status = std::filesystem::status(path, ec);
+  std::string why;
+  if (ec && ec != std::errc::no_such_file_or_directory)
+    why = ec.message();
+  else if (!std::filesystem::exists(status))
+    why = "no such file";
+  else if (std::filesystem::is_directory(status))
+    why = "a directory, not a file";
+  else if (!std::filesystem::is_regular_file(status))
+    why = "not a regular file";
+  if (!why.empty()) usageError(std::string(flag) + " " + path + ": " + why);
+}
+
 void buildClasses(engine::ClassRegistry& classes) {
   engine::registerEngineClasses(classes);
   game::registerGameClasses(classes);
@@ -234,8 +251,11 @@ int runWindowed(engine::World& world, const Options& opts, const std::string& fi
 
 int main(int argc, char** argv) {
   Options opts = parseArgs(argc, argv);
-  if (opts.script && *opts.script != "-" && !std::ifstream(*opts.script))
-    usageError("--script " + *opts.script + ": cannot be read");
+  if (opts.script && *opts.script != "-") {
+    requireRegularFile("--script", *opts.script);
+    if (!std::ifstream(*opts.script)) usageError("--script " + *opts.script + ": cannot be read");
+  }
+  if (opts.sceneFile) requireRegularFile("--scene-file", *opts.sceneFile);
   engine::ClassRegistry classes;
   buildClasses(classes);
   // The app starts here: every shared flag is zero, whatever the data check builds later.
@@ -278,11 +298,7 @@ int main(int argc, char** argv) {
   engine::installAudio(world, std::make_unique<engine::AudioSystem>());
   auto files = std::make_unique<engine::SceneFiles>(gameData);
   std::string firstScene = opts.scene.value_or("MAINMENU");
-  if (opts.sceneFile) {
-    if (!std::filesystem::is_regular_file(*opts.sceneFile))
-      usageError("--scene-file " + *opts.sceneFile + ": no such file");
-    firstScene = files->addSceneFile(*opts.sceneFile);
-  }
+  if (opts.sceneFile) firstScene = files->addSceneFile(*opts.sceneFile);
   world.setSceneSource(std::move(files));
 
   for (const std::string& p :

@@ -186,6 +186,10 @@ void Console::afterFrame() {
 
 void Console::runFrames(long count) {
   for (long i = 0; i < count; ++i) {
+    if (frameBudget_ >= 0 && framesRun_ >= frameBudget_)
+      throw ConsoleError("the script has used up its budget of " + std::to_string(frameBudget_) +
+                         " frames");
+    ++framesRun_;
     if (!started_) {
       startIfNeeded();
     }

@@ -81,6 +81,9 @@ class Console {
     throw ConsoleError("object '" + o.path() + "' has no " + what);
   }
   void runFrames(long count);
+  // Caps the frames one run of a script may take in all (fuzzing and soak runs, where a
+  // script's numbers are random); past it the script fails with an error. No cap by default.
+  void setFrameBudget(long frames) { frameBudget_ = frames; }
   float frameLength() const { return dt_; }
   bool started() const { return started_; }
   // Evaluates a query given as words (name first).
@@ -125,6 +128,8 @@ class Console {
   std::map<std::string, CommandEntry> commands_;
   std::string firstScene_ = "MAINMENU";
   bool started_ = false;
+  long frameBudget_ = -1;  // -1: no cap
+  long framesRun_ = 0;
   bool quit_ = false;
   float dt_ = 1.0f / 60.0f;
 };

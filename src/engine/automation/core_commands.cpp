@@ -16,6 +16,18 @@ std::string vec(Vec3 v) {
   return FieldTraits<Vec3>::print(v);
 }
 
+// The longest stretch of game time one command may run: a day.
+constexpr float kMaxRunSeconds = 86400;
+
+// Frames of `dt` that `seconds` of game time take. Checked before converting, so a huge count
+// is an error instead of an integer overflow that runs nothing.
+long framesIn(float seconds, float dt, const char* what) {
+  if (seconds > kMaxRunSeconds)
+    throw ConsoleError(std::string(what) + " must be at most " +
+                       std::to_string(static_cast<long>(kMaxRunSeconds)) + " (a day)");
+  return static_cast<long>(std::ceil(seconds / dt - 1e-6));
+}
+
 // The shared flag a script names as CLASS.FIELD.
 const SharedFlagInfo& sharedFlagNamed(Console& c, const std::string& word) {
   size_t dot = word.find('.');
@@ -55,7 +67,7 @@ void Console::registerRunning() {
   addCommand("seconds", 1, 1, [](Console& c, const Args& a) {
     float s = parseFloat(a[0], "the number of seconds");
     if (s < 0) throw ConsoleError("the number of seconds must not be negative");
-    c.runFrames(static_cast<long>(std::ceil(s / c.dt_ - 1e-6)));
+    c.runFrames(framesIn(s, c.dt_, "the number of seconds"));
   });
   addCommand("dt", 1, 1, [](Console& c, const Args& a) {
     float s = parseFloat(a[0], "the frame length");
@@ -68,7 +80,7 @@ void Console::registerRunning() {
       throw ConsoleError("expected: until QUERY VALUE [MAX_SECONDS]");
     const std::string& want = a[used];
     float max = a.size() == used + 2 ? parseFloat(a[used + 1], "the time limit") : 30.0f;
-    long budget = static_cast<long>(std::ceil(max / c.dt_ - 1e-6));
+    long budget = framesIn(max, c.dt_, "the time limit");
     std::string have;
     for (long i = 0;; ++i) {
       try {
@@ -127,6 +139,7 @@ void Console::registerState() {
   addCommand("set-pref", 2, 2, [](Console& c, const Args& a) {
     long v = parseInt(a[1], "the preference value");
     if (v < INT32_MIN || v > INT32_MAX) throw ConsoleError("the value must fit in 32 bits");
+    if (a[0].empty()) throw ConsoleError("the preference key must not be empty");
     c.world_.prefs().setInt(a[0], static_cast<int32_t>(v));
   });
   addCommand("set-flag", 2, 2, [](Console& c, const Args& a) {

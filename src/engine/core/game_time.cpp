@@ -6,7 +6,8 @@
 namespace engine {
 
 int GameTime::advance(float unscaledSeconds) {
-  unscaledSeconds = std::max(0.0f, unscaledSeconds);
+  if (!(unscaledSeconds > 0) || !std::isfinite(unscaledSeconds)) unscaledSeconds = 0;
+  unscaledSeconds = std::min(unscaledSeconds, kMaxFrameSeconds);
   ++frameCount_;
   unscaledDeltaTime_ = unscaledSeconds;
   unscaledClock_ += unscaledSeconds;
@@ -14,11 +15,16 @@ int GameTime::advance(float unscaledSeconds) {
   clock_ += deltaTime_;
   fixedAccumulator_ += deltaTime_;
   // A small tolerance keeps 0.02 s frames from losing a step to rounding.
-  int steps = static_cast<int>(std::floor(fixedAccumulator_ / kFixedStep + 1e-6));
-  fixedAccumulator_ -= steps * static_cast<double>(kFixedStep);
+  // Counted and capped as a double: a frame at a huge time scale holds more steps than an int.
+  // Steps beyond the cap are dropped, and with them the time they stood for.
+  const double due = std::max(0.0, std::floor(fixedAccumulator_ / kFixedStep + 1e-6));
+  if (due > kMaxStepsPerFrame) {
+    fixedAccumulator_ = 0;
+    return kMaxStepsPerFrame;
+  }
+  fixedAccumulator_ -= due * static_cast<double>(kFixedStep);
   if (fixedAccumulator_ < 0) fixedAccumulator_ = 0;
-  if (steps > kMaxStepsPerFrame) steps = kMaxStepsPerFrame;
-  return steps;
+  return static_cast<int>(due);
 }
 
 float FrameClock::tick(double now, float firstFrame) {

@@ -19,9 +19,13 @@ class GameTime {
   static constexpr int kMaxStepsPerFrame = 16;
 
   // Game-speed factor: 0 freezes physics, frame time, the game clock and delayed calls;
-  // 1 is normal speed. Negative values are stored as 0.
+  // 1 is normal speed. Negative values (and NaN) are stored as 0, values above kMaxTimeScale
+  // as kMaxTimeScale, so scaled time stays a finite number.
+  static constexpr float kMaxTimeScale = 1000;
   float timeScale() const { return timeScale_; }
-  void setTimeScale(float scale) { timeScale_ = scale > 0 ? scale : 0; }
+  void setTimeScale(float scale) {
+    timeScale_ = scale > 0 ? (scale < kMaxTimeScale ? scale : kMaxTimeScale) : 0;
+  }
 
   // Scaled seconds since the last frame (0 while the time scale is 0).
   float deltaTime() const { return deltaTime_; }
@@ -33,7 +37,10 @@ class GameTime {
   double unscaledClock() const { return unscaledClock_; }
   uint64_t frameCount() const { return frameCount_; }
 
-  // Starts a frame of `unscaledSeconds` and returns how many fixed physics steps it holds.
+  // Starts a frame of `unscaledSeconds` (negative, NaN or infinite lengths count as 0, longer
+  // ones as kMaxFrameSeconds, so scaled time stays finite) and returns how many fixed physics
+  // steps it holds, at most kMaxStepsPerFrame.
+  static constexpr float kMaxFrameSeconds = 86400;
   int advance(float unscaledSeconds);
 
  private:

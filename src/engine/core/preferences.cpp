@@ -1,22 +1,48 @@
 #include "engine/core/preferences.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
-#include <cstring>
-#include <fstream>
 #include <sstream>
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/core/safe_file.h"
 
 namespace engine {
+
+void Preferences::endBatch() {
+  if (batchDepth_ == 0) return;
+  --batchDepth_;
+  commitUnlessBatched();
+}
+
+void Preferences::hold() {
+  if (held_) return;
+  held_ = true;
+  heldFrames_ = 0;
+}
+
+void Preferences::release() {
+  if (held_) releasing_ = true;
+}
+
+void Preferences::endOfFrame() {
+  if (!held_ || (!releasing_ && ++heldFrames_ < 2)) return;
+  held_ = false;
+  releasing_ = false;
+  commitUnlessBatched();
+}
+
+void Preferences::commitUnlessBatched() {
+  if (!inBatch()) commit();
+}
 
 int32_t MemoryPreferences::getInt(const std::string& key) const {
   auto it = values_.find(key);
   return it == values_.end() ? 0 : it->second;
+}
+
+void MemoryPreferences::setInt(const std::string& key, int32_t value) {
+  if (!key.empty()) values_[key] = value;
 }
 
 // Keys are arbitrary text; '%', '=', '#' and control characters are written as %XX so that
@@ -61,19 +87,20 @@ FilePreferences::FilePreferences(std::filesystem::path file, Log& log)
   load();
 }
 
+FilePreferences::~FilePreferences() {
+  if (dirty_ && writable_) save();
+}
+
 void FilePreferences::load() {
-  std::error_code ec;
-  if (!std::filesystem::exists(file_, ec)) return;
-  std::ifstream in(file_, std::ios::binary);
-  if (!in) {
+  FileRead read = readRegularFile(file_, kMaxFileBytes);
+  if (read.status == FileRead::Status::Missing) return;
+  if (!read.ok()) {
     writable_ = false;
-    log_.warning("Preferences: cannot read " + file_.string() + ": " + std::strerror(errno) +
+    log_.warning("Preferences: cannot read " + file_.string() + ": " + read.error +
                  "; this run keeps its changes in memory and leaves the file as it is");
     return;
   }
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  std::string content = buffer.str();
+  const std::string& content = read.content;
 
   int lineNo = 0;
   std::vector<std::string> problems;
@@ -103,68 +130,58 @@ void FilePreferences::load() {
   }
   if (problems.empty()) return;
 
-  // Keep the original for inspection before the next write replaces it.
+  // Keep the original for inspection, then write the readable entries back, so the next start
+  // finds a clean file instead of copying the same damage aside again.
+  std::error_code ec;
   std::filesystem::path copy = file_;
   copy += ".damaged";
-  for (int n = 2; std::filesystem::exists(copy, ec); ++n) {
+  for (int n = 2; std::filesystem::symlink_status(copy, ec).type() !=
+                  std::filesystem::file_type::not_found;
+       ++n) {
     copy = file_;
     copy += ".damaged-" + std::to_string(n);
   }
-  std::filesystem::copy_file(file_, copy, ec);
+  // Written from what was read, not copied by path: the path may have changed meanwhile.
+  const std::string copyFailure = replaceFile(copy, content, 0600);
   std::string lineList;
   for (size_t i = 0; i < problems.size(); ++i) lineList += (i ? ", " : "") + problems[i];
   log_.warning("Preferences: " + file_.string() + " is damaged (" + lineList +
                " not of the form key=integer); kept " + std::to_string(values_.size()) +
                " readable entries" +
-               (ec ? ", and could not copy the original: " + ec.message()
+               (!copyFailure.empty() ? ", and could not copy the original: " + copyFailure
                    : "; the original is kept as " + copy.string()));
+  // Without a copy the damaged original is the only record of what was lost: leave it.
+  if (copyFailure.empty()) save();
 }
 
 void FilePreferences::setInt(const std::string& key, int32_t value) {
+  if (key.empty()) {
+    log_.warning("Preferences: refused a write of " + std::to_string(value) +
+                 " under an empty key; nothing was stored");
+    return;
+  }
   auto it = values_.find(key);
   bool had = it != values_.end();
   int32_t old = had ? it->second : 0;
   values_[key] = value;
-  if (!writable_ || (had && old == value && std::filesystem::exists(file_))) return;
-  save();
+  if (had && old == value && std::filesystem::exists(file_)) return;
+  dirty_ = true;
+  if (!inBatch()) commit();
+}
+
+void FilePreferences::commit() {
+  if (dirty_ && writable_) save();
 }
 
 bool FilePreferences::save() {
+  dirty_ = false;
   std::string text = "# Four Corners preferences: key=integer, one per line\n";
   for (const auto& [k, v] : values_) text += encodeKey(k) + "=" + std::to_string(v) + "\n";
-
-  std::error_code ec;
-  if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
-  std::filesystem::path tmp = file_;
-  tmp += ".tmp";
-  auto fail = [&](const std::string& what) {
-    log_.warning("Preferences: could not write " + file_.string() + " (" + what +
-                 "); the change is kept for this run and the file keeps its previous state");
-    ::unlink(tmp.c_str());
-    return false;
-  };
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return fail(std::string("open: ") + std::strerror(errno));
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int e = errno;
-      ::close(fd);
-      return fail(std::string("write: ") + std::strerror(e));
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (::fsync(fd) != 0) {
-    int e = errno;
-    ::close(fd);
-    return fail(std::string("fsync: ") + std::strerror(e));
-  }
-  if (::close(fd) != 0) return fail(std::string("close: ") + std::strerror(errno));
-  if (::rename(tmp.c_str(), file_.c_str()) != 0)
-    return fail(std::string("rename: ") + std::strerror(errno));
-  return true;
+  std::string failure = replaceFile(file_, text, 0600);
+  if (failure.empty()) return true;
+  log_.warning("Preferences: could not write " + file_.string() + " (" + failure +
+               "); the change is kept for this run and the file keeps its previous state");
+  return false;
 }
 
 }  // namespace engine

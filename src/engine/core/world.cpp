@@ -300,6 +300,7 @@ void World::runFrame(float unscaledSeconds) {
   // 8. Scene change; 9. destruction point.
   if (!pendingScene_.empty()) changeScene();
   flushDestroyed();
+  prefs_->endOfFrame();
 }
 
 void World::loadScene(const std::string& name) {

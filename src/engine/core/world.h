@@ -14,7 +14,8 @@
 //   7. drawing (systems' draw);
 //   8. a requested scene change: every object not kept across scenes is destroyed, the named
 //      scene is built and its objects' creation calls run (their start-up is next frame);
-//   9. the destruction point: objects and components destroyed during the frame go.
+//   9. the destruction point: objects and components destroyed during the frame go;
+//  10. the preference store's end of frame (a batch held since the frame before is written).
 //
 // Passes walk a snapshot of the components that existed when the pass began; components
 // added during a pass wait for the next one, and destruction only happens at step 8/9, so the

@@ -1,10 +1,12 @@
 #include "engine/platform/window_settings.h"
 
 #include <algorithm>
-#include <fstream>
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
+#include "engine/core/json_file.h"
+#include "engine/core/safe_file.h"
 
 namespace engine {
 namespace {
@@ -17,24 +19,36 @@ void moveAside(const std::filesystem::path& file, Log& log) {
   if (ec) log.warning("Could not move " + file.string() + " aside: " + ec.message());
 }
 
+// A side in window points, brought into [min, kMaxSide] while still a double: converting an
+// out-of-range number (1e300) to int first would be undefined.
+int side(const nlohmann::json& j, const char* key, int fallback, int min) {
+  if (!j.contains(key)) return fallback;
+  const nlohmann::json& v = j.at(key);
+  if (!v.is_number()) throw std::runtime_error(std::string("\"") + key + "\" must be a number");
+  const double d = v.get<double>();
+  return static_cast<int>(std::lround(std::clamp(d, double(min), double(WindowSettings::kMaxSide))));
+}
+
 }  // namespace
 
 WindowSettings loadWindowSettings(const std::filesystem::path& file, Log& log) {
   WindowSettings s;
-  std::ifstream in(file);
-  if (!in) return s;
+  FileRead in = readRegularFile(file, 64 * 1024);
+  if (in.status == FileRead::Status::Missing) return s;
+  if (!in.ok()) {
+    log.warning(file.string() + " cannot be read (" + in.error +
+                "); the window opens at its default size");
+    return s;
+  }
   try {
-    nlohmann::json j = nlohmann::json::parse(in);
+    nlohmann::json j = parseJsonText(in.content, "JSON");
     if (!j.is_object()) throw std::runtime_error("expected an object");
     WindowSettings read;
-    if (j.contains("width")) read.width = j.at("width").get<int>();
-    if (j.contains("height")) read.height = j.at("height").get<int>();
+    read.width = side(j, "width", read.width, WindowSettings::kMinWidth);
+    read.height = side(j, "height", read.height, WindowSettings::kMinHeight);
     if (j.contains("fullscreen")) read.fullscreen = j.at("fullscreen").get<bool>();
-    read.width = std::clamp(read.width, WindowSettings::kMinWidth, WindowSettings::kMaxSide);
-    read.height = std::clamp(read.height, WindowSettings::kMinHeight, WindowSettings::kMaxSide);
     return read;
   } catch (const std::exception& e) {
-    in.close();
     log.warning(file.string() + " is damaged (" + e.what() +
                 "); kept as .damaged, the window opens at its default size");
     moveAside(file, log);
@@ -58,25 +72,13 @@ WindowSettings loadWindowSettings(const std::filesystem::path& file,
 }
 
 bool saveWindowSettings(const std::filesystem::path& file, const WindowSettings& s, Log& log) {
-  std::error_code ec;
-  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-  std::filesystem::path tmp = file;
-  tmp += ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::trunc);
-    out << nlohmann::json{{"width", s.width}, {"height", s.height}, {"fullscreen", s.fullscreen}}
-               .dump(2)
-        << "\n";
-    out.flush();
-    if (!out) {
-      log.warning("Could not write " + tmp.string() + "; the window size is not remembered");
-      return false;
-    }
-  }
-  std::filesystem::rename(tmp, file, ec);
-  if (ec) {
-    log.warning("Could not replace " + file.string() + ": " + ec.message());
-    std::filesystem::remove(tmp, ec);
+  const std::string text =
+      nlohmann::json{{"width", s.width}, {"height", s.height}, {"fullscreen", s.fullscreen}}.dump(
+          2) +
+      "\n";
+  if (std::string failure = replaceFile(file, text); !failure.empty()) {
+    log.warning("Could not write " + file.string() + " (" + failure +
+                "); the window size is not remembered");
     return false;
   }
   return true;

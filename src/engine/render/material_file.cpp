@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/core/json_file.h"
 #include "engine/core/reflection.h"
 #include "engine/render/material.h"
 #include "engine/render/texture_data.h"
@@ -73,13 +74,11 @@ Material parseMaterial(const std::string& name, const json& entry) {
 std::vector<std::string> loadMaterialFile(MaterialLibrary& library,
                                           const std::filesystem::path& file) {
   std::vector<std::string> problems;
-  std::ifstream in(file);
-  if (!in) return {file.string() + ": cannot be read"};
   json doc;
   try {
-    doc = json::parse(in);
-  } catch (const json::parse_error& e) {
-    return {file.string() + ": not valid JSON: " + e.what()};
+    doc = readJsonFile(file);
+  } catch (const JsonFileError& e) {
+    return {e.what()};
   }
   if (!doc.is_object())
     return {file.string() + ": expected an object of materials by name, got " + doc.type_name()};

@@ -5,9 +5,10 @@
 #include "fc_build_info.h"
 
 #include <algorithm>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
+#include <unordered_set>
+
+#include "engine/core/json_file.h"
 
 namespace engine {
 namespace {
@@ -18,34 +19,17 @@ struct Problem : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-std::string lineColumn(const std::string& text, size_t byte) {
-  size_t line = 1, col = 1;
-  for (size_t i = 0; i < byte && i < text.size(); ++i) {
-    if (text[i] == '\n') {
-      ++line;
-      col = 1;
-    } else {
-      ++col;
-    }
-  }
-  return "line " + std::to_string(line) + ", column " + std::to_string(col);
-}
+// Limits that keep a broken or hostile data folder from exhausting memory or time: a scene
+// builds at most kMaxObjects objects, nested at most kMaxObjectDepth deep (the JSON itself is
+// limited by readJsonFile).
+constexpr int kMaxObjectDepth = 64;
+constexpr size_t kMaxObjects = 100000;
 
 json readJson(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw Problem(file.string() + ": cannot be read");
-  std::stringstream ss;
-  ss << in.rdbuf();
-  std::string text = ss.str();
   try {
-    return json::parse(text);
-  } catch (const json::parse_error& e) {
-    std::string msg = e.what();
-    // nlohmann's text starts "[json.exception.parse_error.101] parse error at ...: ".
-    size_t colon = msg.find(": ", msg.find("parse error"));
-    std::string detail = colon == std::string::npos ? msg : msg.substr(colon + 2);
-    throw Problem(file.string() + ": not valid JSON at " + lineColumn(text, e.byte) + ": " +
-                  detail);
+    return readJsonFile(file);
+  } catch (const JsonFileError& e) {
+    throw Problem(e.what());
   }
 }
 
@@ -106,8 +90,17 @@ class Builder : public BindContext {
   };
 
   void problem(const std::string& where, const std::string& expected) {
-    problems_.push_back(file_.string() + (where.empty() ? "" : ": " + where) + ": expected " +
-                        expected);
+    problemIn(file_, where, expected);
+  }
+
+  // A problem written in `file`; one inside a prefab also names the scene that uses it.
+  void problemIn(const std::filesystem::path& file, const std::string& where,
+                 const std::string& expected) {
+    std::string in = file.string();
+    if (file != file_) in += " (used by " + file_.string() + ")";
+    std::string text = in + (where.empty() ? "" : ": " + where) + ": expected " + expected;
+    // A prefab used many times would repeat the same problem for every use.
+    if (reported_.insert(text).second) problems_.push_back(std::move(text));
   }
 
   std::string where(GameObject* o, const std::string& rest = "") const {
@@ -115,110 +108,178 @@ class Builder : public BindContext {
     return rest.empty() ? s : s + ": " + rest;
   }
 
+  // Builds one object of `file` (the scene or a prefab) under `parent`. An object that starts
+  // from a prefab takes the prefab's keys where it has none of its own; the prefab's
+  // components and children come first, then its own, and problems in each are reported
+  // against the file they were written in.
   void buildObject(const json& src, GameObject* parent, const std::filesystem::path& file,
                    int depth) {
     if (!src.is_object()) {
-      problem(parent ? where(parent) : "",
-              "each object to be { \"name\": ... }, got " + src.dump().substr(0, 60));
+      problemIn(file, parent ? where(parent) : "",
+                "each object to be { \"name\": ... }, got " + src.dump().substr(0, 60));
       return;
     }
-    if (depth > 64) {
-      problem(where(parent), "prefabs that do not include themselves");
+    if (depth > kMaxObjectDepth) {
+      problemIn(file, where(parent),
+                "objects nested at most " + std::to_string(kMaxObjectDepth) + " deep");
       return;
     }
-    json obj = src;
-    std::filesystem::path objFile = file;
+    if (++objectCount_ > kMaxObjects) {
+      if (objectCount_ == kMaxObjects + 1)
+        problemIn(file, where(parent),
+                  "a scene of at most " + std::to_string(kMaxObjects) + " objects");
+      return;
+    }
+    const json* prefab = nullptr;
+    std::filesystem::path prefabFile;
     if (src.contains("prefab")) {
-      if (!src["prefab"].is_string()) {
-        problem(where(parent), "\"prefab\" to name a prefab file");
+      const json& name = src["prefab"];
+      if (!name.is_string() || !prefabNameAllowed(name.get<std::string>())) {
+        problemIn(file, where(parent),
+                  "\"prefab\" to name a file under prefabs/ (a relative name without \"..\"), "
+                  "got " + name.dump().substr(0, 80));
         return;
       }
-      std::filesystem::path pf =
-          files_.dataDir() / "prefabs" / (src["prefab"].get<std::string>() + ".json");
-      try {
-        obj = readJson(pf);
-      } catch (const Problem& e) {
-        problems_.push_back(file_.string() + ": prefab \"" + src["prefab"].get<std::string>() +
-                            "\": " + e.what());
+      const std::string prefabName = name.get<std::string>();
+      if (std::find(prefabStack_.begin(), prefabStack_.end(), prefabName) != prefabStack_.end()) {
+        std::string chain;
+        for (const std::string& n : prefabStack_) chain += n + " -> ";
+        problemIn(file, where(parent),
+                  "prefabs that do not include themselves, got " + chain + prefabName);
         return;
       }
-      if (!obj.is_object()) {
-        problems_.push_back(pf.string() + ": expected the prefab to be one object");
-        return;
-      }
-      for (const char* k : {"name", "tag", "active", "position", "rotation", "scale"})
-        if (src.contains(k)) obj[k] = src[k];
-      for (const char* k : {"components", "children"})
-        if (src.contains(k) && src[k].is_array())
-          for (const json& e : src[k]) obj[k].push_back(e);
-      if (src.contains("with")) obj["with"] = src["with"];
-      // References inside a prefab are written relative to it, so its own file is kept for
-      // messages about its contents.
+      prefabFile = files_.dataDir() / "prefabs" / (prefabName + ".json");
+      prefab = loadPrefab(prefabName, prefabFile, file);
+      if (!prefab) return;
     }
+    // Owned keys are looked up in the object itself, then in its prefab.
+    auto pick = [&](const char* key) -> const json* {
+      if (src.contains(key)) return &src[key];
+      if (prefab && prefab->contains(key)) return &(*prefab)[key];
+      return nullptr;
+    };
+    const json* name = pick("name");
+    if (!name || !name->is_string() || name->get<std::string>().empty()) {
+      problemIn(file, parent ? where(parent, "a child") : "",
+                "a \"name\" text on every object, got " + src.dump().substr(0, 60));
+      return;
+    }
+    GameObject& o = world_.createObject(name->get<std::string>(), parent);
+    if (!parent) roots_.push_back(&o);
+    checkKeys(o, src, file);
+    if (prefab) checkKeys(o, *prefab, prefabFile);
+    try {
+      if (const json* tag = pick("tag")) {
+        if (!tag->is_string()) fail("\"tag\" to be a text");
+        o.setTag(tag->get<std::string>());
+      }
+      if (const json* active = pick("active")) {
+        if (!active->is_boolean()) fail("\"active\" to be true or false");
+        o.setActive(active->get<bool>());
+      }
+      Vec3 v;
+      if (const json* position = pick("position"))
+        detail::bindVec3(v, *position, *this), o.setLocalPosition(v);
+      if (const json* rotation = pick("rotation"))
+        detail::bindVec3(v, *rotation, *this), o.setLocalRotation(Quat::euler(v));
+      if (const json* scale = pick("scale")) detail::bindVec3(v, *scale, *this), o.setLocalScale(v);
+    } catch (const Problem& e) {
+      problemIn(file, where(&o), e.what());
+    }
+    // Lists of the prefab, then of the object: each from its own file.
+    struct Source {
+      const json* object;
+      const std::filesystem::path* file;
+    };
+    std::vector<Source> sources;
+    if (prefab) sources.push_back({prefab, &prefabFile});
+    sources.push_back({&src, &file});
+    for (const Source& from : sources) {
+      if (!from.object->contains("components")) continue;
+      const json& list = (*from.object)["components"];
+      if (!list.is_array()) {
+        problemIn(*from.file, where(&o), "\"components\" to be a list");
+        continue;
+      }
+      for (const json& c : list) addComponent(o, c, *from.file);
+    }
+    if (prefab) prefabStack_.push_back(src["prefab"].get<std::string>());
+    for (const Source& from : sources) {
+      if (!from.object->contains("children")) continue;
+      const json& list = (*from.object)["children"];
+      if (!list.is_array()) {
+        problemIn(*from.file, where(&o), "\"children\" to be a list");
+        continue;
+      }
+      for (const json& c : list) buildObject(c, &o, *from.file, depth + 1);
+    }
+    if (prefab) prefabStack_.pop_back();
+    if (src.contains("with"))
+      applyWith(o, src["with"], file);
+    else if (prefab && prefab->contains("with"))
+      applyWith(o, (*prefab)["with"], prefabFile);
+  }
+
+  void checkKeys(GameObject& o, const json& obj, const std::filesystem::path& file) {
     static const char* known[] = {"name",     "tag",   "active",     "position",
                                   "rotation", "scale", "components", "children",
                                   "prefab",   "with",  "comment"};
-    if (!obj.contains("name") || !obj["name"].is_string() ||
-        obj["name"].get<std::string>().empty()) {
-      problem(parent ? where(parent, "a child") : "",
-              "a \"name\" text on every object, got " + obj.dump().substr(0, 60));
-      return;
-    }
-    GameObject& o = world_.createObject(obj["name"].get<std::string>(), parent);
-    if (!parent) roots_.push_back(&o);
     for (auto it = obj.begin(); it != obj.end(); ++it) {
       bool ok = false;
       for (const char* k : known) ok = ok || it.key() == k;
       if (!ok)
-        problem(where(&o),
-                "object keys among name, tag, active, position, rotation, scale, "
-                "components, children, prefab, with; got \"" +
-                    it.key() + "\"");
+        problemIn(file, where(&o),
+                  "object keys among name, tag, active, position, rotation, scale, "
+                  "components, children, prefab, with; got \"" +
+                      it.key() + "\"");
     }
-    try {
-      if (obj.contains("tag")) {
-        if (!obj["tag"].is_string()) fail("\"tag\" to be a text");
-        o.setTag(obj["tag"].get<std::string>());
+  }
+
+  // A prefab's content, read once per build; nullptr (with the problem reported) when it
+  // cannot be used.
+  const json* loadPrefab(const std::string& name, const std::filesystem::path& prefabFile,
+                         const std::filesystem::path& usedBy) {
+    auto it = prefabs_.find(name);
+    if (it == prefabs_.end()) {
+      std::unique_ptr<json> doc;
+      try {
+        doc = std::make_unique<json>(readJson(prefabFile));
+        if (!doc->is_object()) {
+          problems_.push_back(prefabFile.string() + ": expected the prefab to be one object");
+          doc.reset();
+        }
+      } catch (const Problem& e) {
+        problems_.push_back(usedBy.string() + ": prefab \"" + name + "\": " + e.what());
       }
-      if (obj.contains("active")) {
-        if (!obj["active"].is_boolean()) fail("\"active\" to be true or false");
-        o.setActive(obj["active"].get<bool>());
-      }
-      Vec3 v;
-      if (obj.contains("position"))
-        detail::bindVec3(v, obj["position"], *this), o.setLocalPosition(v);
-      if (obj.contains("rotation"))
-        detail::bindVec3(v, obj["rotation"], *this), o.setLocalRotation(Quat::euler(v));
-      if (obj.contains("scale")) detail::bindVec3(v, obj["scale"], *this), o.setLocalScale(v);
-    } catch (const Problem& e) {
-      problem(where(&o), e.what());
+      it = prefabs_.emplace(name, std::move(doc)).first;
     }
-    if (obj.contains("components")) {
-      if (!obj["components"].is_array()) {
-        problem(where(&o), "\"components\" to be a list");
-      } else {
-        for (const json& c : obj["components"]) addComponent(o, c, objFile);
-      }
+    return it->second.get();
+  }
+
+  // Prefab names stay inside the prefab folder: relative, no "." or ".." parts.
+  static bool prefabNameAllowed(const std::string& name) {
+    if (name.empty() || name.size() > 200 || name.front() == '/') return false;
+    size_t begin = 0;
+    while (begin <= name.size()) {
+      size_t end = name.find('/', begin);
+      if (end == std::string::npos) end = name.size();
+      std::string_view part(name.data() + begin, end - begin);
+      if (part.empty() || part == "." || part == "..") return false;
+      begin = end + 1;
     }
-    if (obj.contains("children")) {
-      if (!obj["children"].is_array())
-        problem(where(&o), "\"children\" to be a list");
-      else
-        for (const json& c : obj["children"]) buildObject(c, &o, objFile, depth + 1);
-    }
-    if (obj.contains("with")) applyWith(o, obj["with"], objFile);
+    return name.find('\\') == std::string::npos && name.find('\0') == std::string::npos;
   }
 
   void addComponent(GameObject& o, const json& c, const std::filesystem::path& file) {
     if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
-      problem(where(&o),
+      problemIn(file, where(&o),
               "each component to be { \"type\": CLASS, ... }, got " + c.dump().substr(0, 60));
       return;
     }
     std::string type = c["type"].get<std::string>();
     const ClassInfo* cls = world_.classes().find(type);
     if (!cls) {
-      problem(where(&o), "a known component class, got \"" + type + "\"");
+      problemIn(file, where(&o), "a known component class, got \"" + type + "\"");
       return;
     }
     Component& comp = o.addComponent(*cls);
@@ -228,14 +289,14 @@ class Builder : public BindContext {
       if (it.key() == "type" || it.key() == "comment") continue;
       if (it.key() == "enabled") {
         if (!it.value().is_boolean())
-          problem(where(&o, type), "\"enabled\" to be true or false");
+          problemIn(file, where(&o, type), "\"enabled\" to be true or false");
         else
           comp.setEnabled(it.value().get<bool>());
         continue;
       }
       const FieldInfo* f = cls->findField(it.key());
       if (!f) {
-        problem(where(&o, type),
+        problemIn(file, where(&o, type),
                 "a field of " + type + " (" + cls->fieldNames() + "), got \"" + it.key() + "\"");
         continue;
       }
@@ -245,7 +306,7 @@ class Builder : public BindContext {
 
   void applyWith(GameObject& o, const json& with, const std::filesystem::path& file) {
     if (!with.is_object()) {
-      problem(where(&o), "\"with\" to map \"[CHILD:]CLASS.FIELD\" to values");
+      problemIn(file, where(&o), "\"with\" to map \"[CHILD:]CLASS.FIELD\" to values");
       return;
     }
     for (auto it = with.begin(); it != with.end(); ++it) {
@@ -262,7 +323,7 @@ class Builder : public BindContext {
       Component* comp = target && cls ? target->findComponent(*cls) : nullptr;
       const FieldInfo* f = comp ? cls->findField(key.substr(dot + 1)) : nullptr;
       if (!f) {
-        problem(where(&o),
+        problemIn(file, where(&o),
                 "\"with\" key \"" + it.key() + "\" to name a field of a component of the prefab");
         continue;
       }
@@ -284,9 +345,9 @@ class Builder : public BindContext {
       try {
         p.field->bind(*comp, *p.value, *this);
       } catch (const Problem& e) {
-        problem(where(obj, comp->className() + "." + p.field->name), e.what());
+        problemIn(p.file, where(obj, comp->className() + "." + p.field->name), e.what());
       } catch (const std::exception& e) {
-        problem(where(obj, comp->className() + "." + p.field->name), e.what());
+        problemIn(p.file, where(obj, comp->className() + "." + p.field->name), e.what());
       }
     }
     current_ = nullptr;
@@ -341,6 +402,12 @@ class Builder : public BindContext {
   std::vector<std::unique_ptr<json>> values_;
   std::vector<std::string> problems_;
   GameObject* current_ = nullptr;
+  // Prefabs read during this build, by name (nullptr: unusable, already reported).
+  std::map<std::string, std::unique_ptr<json>> prefabs_;
+  // The prefabs being expanded, outermost first: one appearing again includes itself.
+  std::vector<std::string> prefabStack_;
+  size_t objectCount_ = 0;
+  std::unordered_set<std::string> reported_;
 };
 
 std::string joinProblems(const std::vector<std::string>& problems) {

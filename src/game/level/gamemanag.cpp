@@ -132,6 +132,9 @@ void gamemanag::update() {
     levelcompletePanel->setActive(true);
     world().log().info(std::to_string(world().prefs().getInt(keys::kScore)));
     guard("levelcomp", [this] { levelcomp(); });
+    // The parking detector's reward waits for the completion mark (and what else this frame
+    // records of the completion); they reach the file together at the end of the frame.
+    world().prefs().release();
     levelcomplete = 0;
   }
   // A completion and a failure raised before the same frame are both handled in it.

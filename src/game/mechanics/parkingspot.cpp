@@ -38,6 +38,9 @@ void parkingspot::update() {
   } else {
     gamemanag::levelcomplete = 1;
     world().time().setTimeScale(0);
+    // The reward and the level controller's completion mark (written in this frame or the
+    // next) reach the file together: the controller releases the hold.
+    world().prefs().hold();
     int32_t score = world().prefs().getInt(keys::kScore);
     // Saturate rather than wrap: the cash must never turn negative.
     temp = score > std::numeric_limits<int32_t>::max() - kReward

@@ -125,9 +125,13 @@ void gerragecontrol::purchaseItem() {
     LessCashPanel->setActive(true);
     return;
   }
-  // Both writes come before any screen update, so a failing update loses nothing.
-  prefs.setInt(keys::kScore, balance - car->price);
-  prefs.setInt(car->key, 1);
+  // Both writes come before any screen update, so a failing update loses nothing, and they
+  // reach the file as one: a crash can never take the price without giving the car.
+  {
+    engine::Preferences::Batch purchase(prefs);
+    prefs.setInt(keys::kScore, balance - car->price);
+    prefs.setInt(car->key, 1);
+  }
   showCash();
   PurchaseItem->setActive(false);
   LockImage.at(car->lockImage)->setActive(false);

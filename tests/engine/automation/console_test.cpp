@@ -103,6 +103,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"fly away", 2, "error: unknown command 'fly'"},
         BadLine{"frames", 2, "error: command 'frames' takes 1 word(s), got 0"},
         BadLine{"frames many", 2, "error: the frame count must be a whole number, got 'many'"},
+        // More frames than a long holds must be refused, not wrapped into none at all.
+        BadLine{"set-pref \"\" 5", 2, "error: the preference key must not be empty"},
+        BadLine{"seconds 1e30", 2, "error: the number of seconds must be at most 86400"},
+        BadLine{"until text Ui/Label never 1e30", 2, "error: the time limit must be at most"},
         BadLine{"print text Nowhere", 2, "error: no object 'Nowhere'"},
         BadLine{"print colour Root", 2, "error: unknown query 'colour'"},
         BadLine{"print text Root", 2, "error: object 'Root' has no Text"},

@@ -2,6 +2,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "engine/core/routine.h"
 #include "support/probe.h"
 #include "support/test_world.h"
@@ -35,6 +38,26 @@ TEST(GameTime, ScaledFrameTimeAndClockFollowTheTimeScaleAndPhysicsStepsCountScal
   EXPECT_EQ(time.advance(10.0f), engine::GameTime::kMaxStepsPerFrame) << "catch-up is capped";
   time.setTimeScale(-3);
   EXPECT_EQ(time.timeScale(), 0.0f);
+}
+
+TEST(GameTime, HugeOrBrokenFrameLengthsAndScalesNeverStopThePhysicsSteps) {
+  engine::GameTime time;
+  // One frame at the largest scale holds far more steps than an int: capped, and the next
+  // ordinary frame steps as usual instead of freezing for good.
+  time.setTimeScale(1e30f);
+  EXPECT_EQ(time.timeScale(), engine::GameTime::kMaxTimeScale);
+  EXPECT_EQ(time.advance(3e38f), engine::GameTime::kMaxStepsPerFrame);
+  time.setTimeScale(1);
+  EXPECT_EQ(time.advance(0.05f), 2);
+  for (float bad : {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(),
+                    -1.0f}) {
+    EXPECT_EQ(time.advance(bad), 0) << bad;
+    EXPECT_TRUE(std::isfinite(time.clock())) << bad;
+  }
+  time.setTimeScale(std::numeric_limits<float>::quiet_NaN());
+  EXPECT_EQ(time.timeScale(), 0.0f);
+  time.setTimeScale(1);
+  EXPECT_EQ(time.advance(0.05f), 3) << "the remainder of the earlier frame carried over";
 }
 
 TEST(GameTime, FrameClockCapsAStall) {

@@ -28,13 +28,41 @@ TEST(WindowSettings, SavedSettingsComeBackAndAMissingFileGivesTheDefaults) {
 }
 
 TEST(WindowSettings, SizesOutOfRangeAreBroughtIntoRange) {
+  struct Case {
+    const char* json;
+    int width, height;
+  };
+  const int kMin = engine::WindowSettings::kMinWidth, kMax = engine::WindowSettings::kMaxSide;
+  const int kMinH = engine::WindowSettings::kMinHeight;
+  // Numbers far outside int's range must be brought in before any conversion to int.
+  for (const Case& c : {Case{R"({"width": 5, "height": 99999})", kMin, kMax},
+                        Case{R"({"width": 1e300, "height": -1e300})", kMax, kMinH},
+                        Case{R"({"width": 9223372036854775807, "height": 1e-300})", kMax, kMinH},
+                        Case{R"({"width": 1000.6, "height": 700})", 1001, 700}}) {
+    SCOPED_TRACE(c.json);
+    testing_support::TempDir dir;
+    engine::Log log;
+    auto file = dir.path() / "window.json";
+    std::ofstream(file) << c.json;
+    engine::WindowSettings s = engine::loadWindowSettings(file, log);
+    EXPECT_EQ(s.width, c.width);
+    EXPECT_EQ(s.height, c.height);
+  }
+}
+
+TEST(WindowSettings, APathThatIsNoRegularFileGivesTheDefaultsAndIsLeftAlone) {
   testing_support::TempDir dir;
   engine::Log log;
+  engine::CaptureSink lines(log);
   auto file = dir.path() / "window.json";
-  std::ofstream(file) << R"({"width": 5, "height": 99999})";
+  std::filesystem::create_symlink("/dev/zero", file);
   engine::WindowSettings s = engine::loadWindowSettings(file, log);
-  EXPECT_EQ(s.width, engine::WindowSettings::kMinWidth);
-  EXPECT_EQ(s.height, engine::WindowSettings::kMaxSide);
+  EXPECT_EQ(s.width, 1280);
+  ASSERT_EQ(lines.lines().size(), 1u);
+  EXPECT_NE(lines.lines()[0].text.find(file.string() + " cannot be read (not a regular file)"),
+            std::string::npos)
+      << lines.lines()[0].text;
+  EXPECT_TRUE(std::filesystem::is_symlink(file));
 }
 
 TEST(WindowSettings, ADamagedFileIsReportedKeptAsideAndTheDefaultsUsed) {

@@ -91,6 +91,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadScene{"broken JSON points at its line", "{\"objects\": [\n  {\"name\": \"A\",,}]}",
                  "not valid JSON at line 2, column"},
+        BadScene{"a number too large for a double is no crash",
+                 "{\"objects\": [{\"name\": \"A\", \"position\": [1e400, 0, 0]}]}",
+                 "not valid JSON: number overflow parsing '1e400'"},
         BadScene{"an unknown class",
                  R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
                  "object \"A\": expected a known component class, got \"Nope\""},
@@ -173,6 +176,128 @@ TEST(SceneFiles, CheckingDataLeavesTheRunsSharedFlagsAsTheyAre) {
   EXPECT_THAT(files.check(t.classes(), "levlscene"), testing::IsEmpty());
   EXPECT_EQ(game::gamemanag::levelcomplete, 1);
   game::gamemanag::levelcomplete = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// A data folder of scenes and prefabs written from text.
+struct DataFolder {
+  testing_support::TempDir dir;
+  DataFolder() {
+    std::filesystem::create_directories(dir.path() / "scenes");
+    std::filesystem::create_directories(dir.path() / "prefabs");
+  }
+  std::filesystem::path write(const std::string& relative, const std::string& text) const {
+    auto file = dir.path() / relative;
+    std::ofstream(file) << text;
+    return file;
+  }
+};
+
+struct BadPrefab {
+  const char* why;
+  const char* scene;   // the objects of scenes/s.json
+  const char* prefab;  // prefabs/p.json
+  const char* file;    // the file the problem must name, relative to the data folder
+  const char* message;
+};
+void PrintTo(const BadPrefab& b, std::ostream* os) {
+  *os << b.why;
+}
+
+class PrefabErrors : public ::testing::TestWithParam<BadPrefab> {};
+
+TEST_P(PrefabErrors, NameThePrefabsFileAndNeverCrashOrHang) {
+  const BadPrefab& c = GetParam();
+  DataFolder data;
+  data.write("scenes/s.json", std::string(R"({"objects": )") + c.scene + "}");
+  data.write("prefabs/p.json", c.prefab);
+  data.write("prefabs/q.json", R"({"name": "Q", "children": [{"prefab": "p", "name": "P"}]})");
+  testing_support::TestWorld t{testing_support::registerProbes};
+  engine::SceneFiles files(data.dir.path());
+  auto problems = files.check(t.classes(), "s");
+  ASSERT_EQ(problems.size(), 1u) << c.why << ": " << testing::PrintToString(problems);
+  EXPECT_THAT(problems[0], HasSubstr((data.dir.path() / c.file).string())) << c.why;
+  EXPECT_THAT(problems[0], HasSubstr(c.message)) << c.why;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PrefabErrors,
+    ::testing::Values(
+        BadPrefab{"a prefab's components not a list", R"([{"prefab": "p"}])",
+                  R"({"name": "P", "components": {"type": "Probe"}})", "prefabs/p.json",
+                  "object \"P\": expected \"components\" to be a list"},
+        BadPrefab{"a prefab's children not a list", R"([{"prefab": "p"}])",
+                  R"({"name": "P", "children": 3})", "prefabs/p.json",
+                  "expected \"children\" to be a list"},
+        BadPrefab{"the using object's components not a list",
+                  R"([{"prefab": "p", "components": "Probe"}])", R"({"name": "P"})",
+                  "scenes/s.json", "expected \"components\" to be a list"},
+        BadPrefab{"a field of the wrong type inside a prefab names it and the scene",
+                  R"([{"prefab": "p"}])",
+                  R"({"name": "P", "components": [{"type": "Probe", "counter": "x"}]})",
+                  "prefabs/p.json (used by ", "Probe.counter: expected a 32-bit integer"},
+        BadPrefab{"a prefab that includes itself twice", R"([{"prefab": "p"}])",
+                  R"({"name": "P", "children": [{"prefab": "p", "name": "A"},
+                                                {"prefab": "p", "name": "B"}]})",
+                  "prefabs/p.json", "prefabs that do not include themselves, got p -> p"},
+        BadPrefab{"two prefabs that include each other", R"([{"prefab": "q"}])",
+                  R"({"name": "P", "children": [{"prefab": "q"}]})", "prefabs/p.json",
+                  "got q -> p -> q"},
+        BadPrefab{"a prefab name that climbs out of the folder",
+                  R"([{"prefab": "../scenes/s"}])", R"({"name": "P"})", "scenes/s.json",
+                  "expected \"prefab\" to name a file under prefabs/"},
+        BadPrefab{"an absolute prefab name", R"([{"prefab": "/etc/hostname"}])",
+                  R"({"name": "P"})", "scenes/s.json", "got \"/etc/hostname\""},
+        BadPrefab{"a prefab name with an inner ..", R"([{"prefab": "x/../p"}])",
+                  R"({"name": "P"})", "scenes/s.json", "got \"x/../p\""}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST(SceneFiles, LimitsKeepDeepOrHugeScenesFromOverflowingTheStackOrMemory) {
+  DataFolder data;
+  // 200,000 levels of JSON: refused before the recursive parser sees it.
+  const auto deep = data.write("scenes/deep.json", "{\"objects\": [" + std::string(200000, '[') +
+                                                       std::string(200000, ']') + "]}");
+  // 70 objects each inside the last: more than the nesting limit of objects.
+  std::string nested = R"({"name": "N"})";
+  for (int i = 0; i < 70; ++i) nested = R"({"name": "N", "children": [)" + nested + "]}";
+  data.write("scenes/nested.json", R"({"objects": [)" + nested + "]}");
+  // Four prefabs of 20 copies of the next: 168,420 objects, over the limit of 100,000.
+  data.write("prefabs/leaf.json", R"({"name": "Leaf"})");
+  for (const auto& [name, next] : {std::pair{"l3", "leaf"}, {"l2", "l3"}, {"l1", "l2"}}) {
+    std::string children;
+    for (int i = 0; i < 20; ++i)
+      children += std::string(i ? "," : "") + R"({"prefab": ")" + next + R"("})";
+    data.write(std::string("prefabs/") + name + ".json",
+               R"({"name": "X", "children": [)" + children + "]}");
+  }
+  std::string wide;
+  for (int i = 0; i < 20; ++i) wide += std::string(i ? "," : "") + R"({"prefab": "l1"})";
+  data.write("scenes/wide.json", R"({"objects": [)" + wide + "]}");
+
+  testing_support::TestWorld t;
+  engine::SceneFiles files(data.dir.path());
+  auto problems = files.check(t.classes(), "deep");
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_THAT(problems[0], HasSubstr(deep.string() + ": nested deeper than 512 levels at line 1"));
+  problems = files.check(t.classes(), "nested");
+  ASSERT_EQ(problems.size(), 1u) << testing::PrintToString(problems);
+  EXPECT_THAT(problems[0], HasSubstr("expected objects nested at most 64 deep"));
+  problems = files.check(t.classes(), "wide");
+  ASSERT_EQ(problems.size(), 1u) << "the limit is reported once";
+  EXPECT_THAT(problems[0], HasSubstr("expected a scene of at most 100000 objects"));
+}
+
+TEST(SceneFiles, ASceneFileThatIsNoRegularFileIsRefusedWithoutReadingIt) {
+  DataFolder data;
+  std::filesystem::create_symlink("/dev/zero", data.dir.path() / "scenes" / "zero.json");
+  testing_support::TestWorld t;
+  engine::SceneFiles files(data.dir.path());
+  auto problems = files.check(t.classes(), "zero");
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_THAT(problems[0], HasSubstr("zero.json: cannot be read: not a regular file"));
 }
 
 }  // namespace
