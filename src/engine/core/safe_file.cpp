@@ -107,15 +107,24 @@ std::string replaceFile(const std::filesystem::path& file, std::string_view cont
     }
     done += static_cast<size_t>(n);
   }
-  if (::fsync(out.fd) != 0) return fail(errnoText("fsync", errno), true);
+  if (flushToStorage(out.fd) != 0) return fail(errnoText("fsync", errno), true);
   int closed = ::close(out.fd);
   out.fd = -1;
   if (closed != 0) return fail(errnoText("close", errno), true);
   if (::rename(tmp.c_str(), file.c_str()) != 0) return fail(errnoText("rename", errno), true);
   // The rename itself lives in the directory: flush it too, or a power cut can undo it.
   Fd d{::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-  if (d.fd >= 0) ::fsync(d.fd);
+  if (d.fd >= 0) flushToStorage(d.fd);
   return {};
+}
+
+int flushToStorage(int fd) {
+#ifdef __EMSCRIPTEN__
+  (void)fd;
+  return 0;
+#else
+  return ::fsync(fd);
+#endif
 }
 
 }  // namespace engine

@@ -38,4 +38,10 @@ FileRead readRegularFile(const std::filesystem::path& file, size_t maxBytes);
 std::string replaceFile(const std::filesystem::path& file, std::string_view content,
                         unsigned mode = 0644);
 
+// fsync(fd), where it means something: a desktop's disk. In the browser build the file system
+// is memory that the platform writes through to the browser's storage (WebStorage), one write
+// at a time; there the C library's fsync would start a second, unordered write of the whole
+// folder, past the platform's queue, so it is skipped. Returns fsync's result (0 in the browser).
+int flushToStorage(int fd);
+
 }  // namespace engine

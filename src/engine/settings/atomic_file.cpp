@@ -1,5 +1,7 @@
 #include "engine/settings/atomic_file.h"
 
+#include "engine/core/safe_file.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -32,7 +34,7 @@ bool writeFileAtomically(const std::filesystem::path& file, const std::string& c
     }
     done += static_cast<size_t>(n);
   }
-  if (::fsync(fd) != 0) {
+  if (flushToStorage(fd) != 0) {
     int e = errno;
     ::close(fd);
     return fail("fsync", e);
