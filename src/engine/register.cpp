@@ -20,6 +20,7 @@
 #include "engine/vehicle/driving_console.h"
 #include "engine/vehicle/driving_controls.h"
 #include "engine/vehicle/follow_camera.h"
+#include "engine/vehicle/guide_lines.h"
 
 namespace engine {
 
@@ -46,6 +47,7 @@ void registerEngineClasses(ClassRegistry& r) {
   r.add<Camera>("Camera");
   r.add<Sun>("Sun");
   r.add<CarModel>("CarModel");
+  r.add<GuideLines>("GuideLines");
 }
 
 void addEngineConsoleCommands(Console& console) {

@@ -15,6 +15,7 @@
 #include "engine/core/log.h"
 #include "engine/render/camera.h"
 #include "engine/render/debug_lines.h"
+#include "engine/render/ground_markings.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_data.h"
 #include "engine/render/models.h"
@@ -203,7 +204,10 @@ struct Renderer::Impl {
                       std::vector<size_t>& starts);
   void render(World& world);
   void drawSky(const Camera& cam, const Mat4& viewProj, Vec3 eye);
+  void drawGroundMarkings(World& world, const Mat4& viewProj);
   void drawDebugLines(World& world, const Mat4& viewProj);
+  // Draws `data` (x y z r g b a per vertex) with the unlit colour program.
+  void drawColoured(const std::vector<float>& data, GLenum mode, const Mat4& viewProj);
 };
 
 void Renderer::Impl::init(std::vector<TextureImage> textures) {
@@ -713,6 +717,7 @@ void Renderer::Impl::render(World& world) {
   }
 
   drawSky(*cam, viewProj, eye);
+  drawGroundMarkings(world, viewProj);
 
   if (!transparent.empty()) {
     glUseProgram(surface);
@@ -761,6 +766,41 @@ void Renderer::Impl::drawSky(const Camera& cam, const Mat4& viewProj, Vec3 eye) 
   glEnable(GL_CULL_FACE);
 }
 
+void Renderer::Impl::drawColoured(const std::vector<float>& data, GLenum mode,
+                                  const Mat4& viewProj) {
+  glUseProgram(lines);
+  glUniformMatrix4fv(lineViewProj, 1, GL_FALSE, viewProj.m);
+  glBindVertexArray(lineVao);
+  glBindBuffer(GL_ARRAY_BUFFER, lineVbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
+               GL_STREAM_DRAW);
+  glDrawArrays(mode, 0, static_cast<GLsizei>(data.size() / 7));
+  ++stats.drawCalls;
+}
+
+void Renderer::Impl::drawGroundMarkings(World& world, const Mat4& viewProj) {
+  const GroundMarkings* markings = world.findSystem<GroundMarkings>();
+  if (!markings || markings->vertices().empty()) return;
+  std::vector<float> data;
+  data.reserve(markings->vertices().size() * 7);
+  for (const MarkingVertex& v : markings->vertices())
+    data.insert(data.end(), {v.position.x, v.position.y, v.position.z, v.color.r, v.color.g,
+                             v.color.b, v.color.a});
+  // Over the ground they lie on (pulled towards the camera so they never flicker into it), under
+  // anything standing in front of them; blended, and leaving the depth buffer to the scene.
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(-2.0f, -4.0f);
+  drawColoured(data, GL_TRIANGLES, viewProj);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glEnable(GL_CULL_FACE);
+}
+
 void Renderer::Impl::drawDebugLines(World& world, const Mat4& viewProj) {
   const DebugLines* debugLines = world.findSystem<DebugLines>();
   if (!debugLines || debugLines->lines().empty()) return;
@@ -771,14 +811,7 @@ void Renderer::Impl::drawDebugLines(World& world, const Mat4& viewProj) {
       data.insert(data.end(), {p.x, p.y, p.z, l.color.r, l.color.g, l.color.b, l.color.a});
   // Drawn over everything: a debug view is for seeing what is hidden.
   glDisable(GL_DEPTH_TEST);
-  glUseProgram(lines);
-  glUniformMatrix4fv(lineViewProj, 1, GL_FALSE, viewProj.m);
-  glBindVertexArray(lineVao);
-  glBindBuffer(GL_ARRAY_BUFFER, lineVbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
-               GL_STREAM_DRAW);
-  glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(data.size() / 7));
-  ++stats.drawCalls;
+  drawColoured(data, GL_LINES, viewProj);
   glEnable(GL_DEPTH_TEST);
 }
 

@@ -1,0 +1,42 @@
+// Markings painted on the ground for one frame, such as a car's guide lines: flat coloured
+// triangles in world space that gameplay code adds during the frame and the renderer draws over
+// the ground (after the opaque scene, depth-tested, so a car or a wall in front hides them, and
+// unlit, so they read the same in sun and shadow). The list is emptied when the next frame
+// starts. Unlike DebugLines, the player sees them.
+#pragma once
+
+#include <vector>
+
+#include "engine/core/color.h"
+#include "engine/core/math.h"
+#include "engine/core/world.h"
+
+namespace engine {
+
+struct MarkingVertex {
+  Vec3 position;  // world, metres
+  Color color;    // alpha below 1 blends with the ground
+};
+
+class GroundMarkings : public WorldSystem {
+ public:
+  // One triangle; any winding (markings have no back face).
+  void addTriangle(MarkingVertex a, MarkingVertex b, MarkingVertex c) {
+    vertices_.insert(vertices_.end(), {a, b, c});
+  }
+  // A quad a-b-c-d, in order round its edge.
+  void addQuad(MarkingVertex a, MarkingVertex b, MarkingVertex c, MarkingVertex d) {
+    addTriangle(a, b, c);
+    addTriangle(a, c, d);
+  }
+  // Three vertices per triangle.
+  const std::vector<MarkingVertex>& vertices() const { return vertices_; }
+  void frameStarted(World&) override { vertices_.clear(); }
+  // The ground markings of `world`, added on first use.
+  static GroundMarkings& of(World& world);
+
+ private:
+  std::vector<MarkingVertex> vertices_;
+};
+
+}  // namespace engine
