@@ -21,6 +21,8 @@
 #include "engine/vehicle/driving_controls.h"
 #include "engine/vehicle/follow_camera.h"
 #include "engine/vehicle/guide_lines.h"
+#include "engine/vehicle/parking_sensor_display.h"
+#include "engine/vehicle/parking_sensors.h"
 
 namespace engine {
 
@@ -48,6 +50,8 @@ void registerEngineClasses(ClassRegistry& r) {
   r.add<Sun>("Sun");
   r.add<CarModel>("CarModel");
   r.add<GuideLines>("GuideLines");
+  r.add<ParkingSensors>("ParkingSensors");
+  r.add<ParkingSensorDisplay>("ParkingSensorDisplay");
 }
 
 void addEngineConsoleCommands(Console& console) {

@@ -71,6 +71,10 @@ class AudioSystem : public AudioControl {
   void engineNote(float speed, float throttle);
   // Tyre squeal at `level` 0..1 (0 is none). Continuous, like engineNote.
   void squeal(float level);
+  // The parking sensors' beeps: one short beep every `interval` seconds (from one beep's start
+  // to the next), or a steady tone for 0. Continuous, like engineNote: a frame without a call
+  // lets the beeping stop (a beep under way finishes its few milliseconds of fade).
+  void parkingBeep(float interval);
 
   // The frame boundary, called by the world's AudioFrames at the start of every frame:
   // continuous voices not set during the frame that ended fade out. `muted` silences the
@@ -104,6 +108,8 @@ class AudioSystem : public AudioControl {
   float engineSpeed_ = 0, engineThrottle_ = 0;
   float squealLevel_ = 0;
   bool squealSetThisFrame_ = false;
+  bool beepOn_ = false, beepSetThisFrame_ = false;
+  float beepInterval_ = 0;
 };
 
 // The game's handle on audio. Cheap to make; every call does nothing when the world's audio
@@ -123,6 +129,9 @@ class Audio {
   }
   void squeal(float level) const {
     if (system_) system_->squeal(level);
+  }
+  void parkingBeep(float interval) const {
+    if (system_) system_->parkingBeep(interval);
   }
   bool available() const { return system_ != nullptr; }
 

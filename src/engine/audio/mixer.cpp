@@ -24,12 +24,14 @@ Mixer::Mixer(int sampleRate)
     : sampleRate_(sampleRate),
       engine_(sampleRate),
       squeal_(sampleRate),
+      beep_(sampleRate),
       gainStep_(1.0f / (kSilenceFade * static_cast<float>(sampleRate))) {}
 
 void Mixer::setControls(const MixerControls& controls) {
   controls_ = controls;
   engine_.set(controls.engineOn, controls.engineSpeed, controls.engineThrottle);
   squeal_.set(controls.squealLevel);
+  beep_.set(controls.beepOn, controls.beepInterval);
 }
 
 void Mixer::trigger(OneShot sound, float strength) {
@@ -46,7 +48,7 @@ void Mixer::trigger(OneShot sound, float strength) {
 }
 
 bool Mixer::sounding() const {
-  return engine_.sounding() || squeal_.sounding() || playingOneShots() > 0;
+  return engine_.sounding() || squeal_.sounding() || beep_.sounding() || playingOneShots() > 0;
 }
 
 size_t Mixer::playingOneShots() const {
@@ -83,7 +85,7 @@ void Mixer::render(float* out, size_t frames) {
       gain_ = std::min(1.0f, gain_ + gainStep_);
       oneShotGain_ = std::min(1.0f, oneShotGain_ + gainStep_);
     }
-    float continuous = engine_.next() + squeal_.next();
+    float continuous = engine_.next() + squeal_.next() + beep_.next();
     float oneShots = 0;
     for (OneShotVoice& v : oneShots_) oneShots += v.next();
     out[i] = softLimit((continuous * gain_ + oneShots * oneShotGain_) * kMasterLevel);

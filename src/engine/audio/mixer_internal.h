@@ -19,6 +19,8 @@ struct MixerControls {
   float engineSpeed = 0;     // m/s
   float engineThrottle = 0;  // 0..1
   float squealLevel = 0;     // 0..1
+  bool beepOn = false;
+  float beepInterval = 0;    // seconds from beep to beep; 0 a steady tone
 };
 
 class Mixer {
@@ -46,6 +48,7 @@ class Mixer {
   MixerControls controls_;
   EngineVoice engine_;
   SquealVoice squeal_;
+  BeepVoice beep_;
   std::array<OneShotVoice, kOneShotVoices> oneShots_;
   uint32_t nextSeed_ = 1;
   float gain_ = 1;         // fade of the continuous voices, 0..1

@@ -2,7 +2,9 @@
 // triangles in world space that gameplay code adds during the frame and the renderer draws over
 // the ground (after the opaque scene, depth-tested, so a car or a wall in front hides them, and
 // unlit, so they read the same in sun and shadow). The list is emptied when the next frame
-// starts. Unlike DebugLines, the player sees them.
+// starts, unless the world is suspended: a redraw of a suspended world (under an ad, for a
+// screenshot) shows the scene as it was, markings included. Unlike DebugLines, the player
+// sees them.
 #pragma once
 
 #include <vector>
@@ -31,7 +33,9 @@ class GroundMarkings : public WorldSystem {
   }
   // Three vertices per triangle.
   const std::vector<MarkingVertex>& vertices() const { return vertices_; }
-  void frameStarted(World&) override { vertices_.clear(); }
+  void frameStarted(World& world) override {
+    if (!world.suspended()) vertices_.clear();
+  }
   // The ground markings of `world`, added on first use.
   static GroundMarkings& of(World& world);
 

@@ -33,6 +33,7 @@ void Image::reflect(ClassBuilder<Image>& c) {
       .field("shape", &Image::shape)
       .field("cornerRadius", &Image::cornerRadius)
       .field("rotation", &Image::rotation)
+      .field("thickness", &Image::thickness)
       .field("blocksTaps", &Image::blocksTaps);
 }
 

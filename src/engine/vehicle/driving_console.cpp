@@ -3,6 +3,7 @@
 #include "engine/automation/console.h"
 #include "engine/physics/collider.h"
 #include "engine/vehicle/car_controller.h"
+#include "engine/vehicle/parking_aids_console.h"
 
 namespace engine {
 namespace {
@@ -30,6 +31,8 @@ void addDrivingConsoleCommands(Console& console) {
     in.scripted = true;
     in.script = d;
   });
+
+  addParkingAidsConsoleCommands(console);
 
   console.addQuery("speed", 0, [](Console& c, const Console::Args&) -> std::string {
     const CarController* car = nullptr;

@@ -19,7 +19,7 @@ class GuideLines : public Component {
  public:
   static constexpr const char* kSetting = "view.guide-lines";
 
-  float lineWidth = 0.09f;    // metres
+  float lineWidth = 0.12f;    // metres
   float tickLength = 0.4f;    // metres, from each line towards the other
   float lift = 0.015f;        // metres above the ground under the car
   float pastTouch = 1.0f;     // metres the lines go on, red, past where the body would touch
