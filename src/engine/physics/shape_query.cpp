@@ -50,7 +50,7 @@ void solidShapesIn(PhysicsWorld& physics, Vec3 lo, Vec3 hi, const Rigidbody* ign
   out.clear();
   physics.flushPending();
   const btCollisionObject* skip = ignore ? bulletBodyOf(*ignore) : nullptr;
-  std::vector<const btCollisionObject*> objects;
+  thread_local std::vector<const btCollisionObject*> objects;
   solidObjectsIn(physics.impl().dynamics, toBullet(lo), toBullet(hi),
                  queryMaskOf(PhysicsWorld::kAllSolid), skip, objects);
   for (const btCollisionObject* object : objects) {

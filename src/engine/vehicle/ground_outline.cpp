@@ -1,6 +1,7 @@
 #include "engine/vehicle/ground_outline.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -21,15 +22,16 @@ float length(Vec2 v) {
   return std::sqrt(dot(v, v));
 }
 
-// The convex hull of `points`, counter-clockwise, without repeats (Andrew's monotone chain).
-std::vector<Vec2> hullOf(std::vector<Vec2> points) {
+// Replaces `points` by their convex hull, counter-clockwise, without repeats (Andrew's
+// monotone chain). At most 8 points.
+void makeHull(std::vector<Vec2>& points) {
   std::sort(points.begin(), points.end(),
             [](Vec2 a, Vec2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
   points.erase(std::unique(points.begin(), points.end(),
                            [](Vec2 a, Vec2 b) { return length(a - b) < 1e-5f; }),
                points.end());
-  if (points.size() < 3) return points;
-  std::vector<Vec2> hull(2 * points.size());
+  if (points.size() < 3) return;
+  std::array<Vec2, 17> hull;
   size_t k = 0;
   for (size_t i = 0; i < points.size(); ++i) {
     while (k >= 2 && cross(hull[k - 1] - hull[k - 2], points[i] - hull[k - 2]) <= 0) --k;
@@ -39,8 +41,7 @@ std::vector<Vec2> hullOf(std::vector<Vec2> points) {
     while (k >= lower && cross(hull[k - 1] - hull[k - 2], points[i] - hull[k - 2]) <= 0) --k;
     hull[k++] = points[i];
   }
-  hull.resize(k - 1);
-  return hull;
+  points.assign(hull.begin(), hull.begin() + static_cast<std::ptrdiff_t>(k - 1));
 }
 
 Vec2 nearestOnSegment(Vec2 p, Vec2 a, Vec2 b) {
@@ -172,50 +173,49 @@ Vec3 GroundFrame::toWorld(Vec2 g, float lift) const {
           origin.z - forward.x * g.x + forward.y * g.y};
 }
 
-std::optional<GroundOutline> outlineOf(const SolidShape& shape, const GroundFrame& frame,
-                                       float bottom, float top) {
+bool outlineOf(const SolidShape& shape, const GroundFrame& frame, float bottom, float top,
+               GroundOutline& out) {
   const float lo = shape.boundsMin.y - frame.height, hi = shape.boundsMax.y - frame.height;
-  if (hi < bottom || lo > top) return std::nullopt;
-  GroundOutline out;
+  if (hi < bottom || lo > top) return false;
+  out.points.clear();
+  out.radius = 0;
   switch (shape.kind) {
     case SolidShape::Kind::Box: {
-      std::vector<Vec2> corners;
       const Vec3 h = shape.halfExtents;
       for (int i = 0; i < 8; ++i) {
         const Vec3 local{i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z};
-        corners.push_back(frame.toGround(shape.centre + shape.rotation * local));
+        out.points.push_back(frame.toGround(shape.centre + shape.rotation * local));
       }
-      out.points = hullOf(std::move(corners));
       break;
     }
     case SolidShape::Kind::Sphere: {
       // The sphere's widest cut within the band: its equator, or the band's edge nearest it.
       const float c = shape.centre.y - frame.height;
       const float dy = c < bottom ? bottom - c : c > top ? c - top : 0.0f;
-      out.points = {frame.toGround(shape.centre)};
+      out.points.push_back(frame.toGround(shape.centre));
       out.radius = std::sqrt(std::max(0.0f, shape.radius * shape.radius - dy * dy));
       break;
     }
     case SolidShape::Kind::Capsule: {
       const Vec3 axis = shape.rotation * Vec3{0, shape.halfHeight, 0};
-      out.points = hullOf({frame.toGround(shape.centre - axis), frame.toGround(shape.centre + axis)});
+      out.points.push_back(frame.toGround(shape.centre - axis));
+      out.points.push_back(frame.toGround(shape.centre + axis));
       out.radius = shape.radius;
       break;
     }
     case SolidShape::Kind::Bounds: {
       const Vec3 a = shape.boundsMin, b = shape.boundsMax;
-      out.points = hullOf({frame.toGround({a.x, 0, a.z}), frame.toGround({b.x, 0, a.z}),
-                           frame.toGround({a.x, 0, b.z}), frame.toGround({b.x, 0, b.z})});
+      for (Vec3 corner : {Vec3{a.x, 0, a.z}, Vec3{b.x, 0, a.z}, Vec3{a.x, 0, b.z}, Vec3{b.x, 0, b.z}})
+        out.points.push_back(frame.toGround(corner));
       break;
     }
   }
-  if (out.points.empty()) return std::nullopt;
-  return out;
+  makeHull(out.points);
+  return !out.points.empty();
 }
 
 void outlinesAround(PhysicsWorld& physics, const Rigidbody* ignore, const GroundFrame& frame,
                     Vec2 lo, Vec2 hi, float bottom, float top, std::vector<GroundOutline>& out) {
-  out.clear();
   Vec3 wlo{kInf, frame.height + bottom, kInf}, whi{-kInf, frame.height + top, -kInf};
   for (Vec2 g : {lo, hi, Vec2{lo.x, hi.y}, Vec2{hi.x, lo.y}}) {
     const Vec3 w = frame.toWorld(g);
@@ -224,13 +224,59 @@ void outlinesAround(PhysicsWorld& physics, const Rigidbody* ignore, const Ground
   }
   thread_local std::vector<SolidShape> shapes;
   solidShapesIn(physics, wlo, whi, ignore, shapes);
-  for (const SolidShape& s : shapes)
-    if (auto o = outlineOf(s, frame, bottom, top)) out.push_back(std::move(*o));
+  size_t used = 0;
+  for (const SolidShape& s : shapes) {
+    if (used == out.size()) out.emplace_back();
+    if (outlineOf(s, frame, bottom, top, out[used])) ++used;
+  }
+  out.resize(used);
 }
 
 float gapBetween(const GroundOutline& a, const GroundOutline& b) {
   if (a.points.empty() || b.points.empty()) return kInf;
   return std::max(0.0f, coreGap(a.points, b.points) - a.radius - b.radius);
+}
+
+float gapToRectangle(Vec2 lo, Vec2 hi, const GroundOutline& outline) {
+  const auto& pts = outline.points;
+  if (pts.empty()) return kInf;
+  auto inRect = [&](Vec2 p) { return p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y; };
+  const Vec2 corners[4] = {lo, {hi.x, lo.y}, hi, {lo.x, hi.y}};
+  for (Vec2 p : pts)
+    if (inRect(p)) return 0;
+  for (Vec2 c : corners)
+    if (inside(c, pts)) return 0;
+  // Apart, the nearest points are a corner of one and a side of the other.
+  float best = kInf;
+  for (Vec2 p : pts) {
+    const float dx = std::max({lo.x - p.x, 0.0f, p.x - hi.x});
+    const float dy = std::max({lo.y - p.y, 0.0f, p.y - hi.y});
+    best = std::min(best, std::sqrt(dx * dx + dy * dy));
+  }
+  bool crosses = false;
+  forEachEdge(pts, [&](Vec2 a, Vec2 b) {
+    // A side crossing the rectangle with neither end inside it (slabs along each axis).
+    float t0 = 0, t1 = 1;
+    const Vec2 d = b - a;
+    const float from[2] = {a.x, a.y}, step[2] = {d.x, d.y}, low[2] = {lo.x, lo.y},
+                high[2] = {hi.x, hi.y};
+    bool meets = true;
+    for (int k = 0; k < 2 && meets; ++k) {
+      if (std::fabs(step[k]) < 1e-9f) {
+        meets = from[k] >= low[k] && from[k] <= high[k];
+        continue;
+      }
+      float e = (low[k] - from[k]) / step[k], f = (high[k] - from[k]) / step[k];
+      if (e > f) std::swap(e, f);
+      t0 = std::max(t0, e);
+      t1 = std::min(t1, f);
+      meets = t0 <= t1;
+    }
+    crosses = crosses || meets;
+    for (Vec2 c : corners) best = std::min(best, length(nearestOnSegment(c, a, b) - c));
+  });
+  if (crosses) return 0;
+  return std::max(0.0f, best - outline.radius);
 }
 
 std::optional<float> nearestInSector(Vec2 apex, Vec2 axis, float halfAngle, float range,

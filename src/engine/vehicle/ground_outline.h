@@ -34,20 +34,23 @@ struct GroundFrame {
 };
 
 // The part of `shape` between `bottom` and `top` metres above the frame's ground, as seen from
-// above; nothing when the shape lies wholly below or above that band. Boxes and capsules are
-// taken as they stand (a tipped box is covered by its outline, a little generously); any other
-// shape by its world bounds.
-std::optional<GroundOutline> outlineOf(const SolidShape& shape, const GroundFrame& frame,
-                                       float bottom, float top);
+// above, into `out` (its storage reused); false, leaving `out` unspecified, when the shape lies
+// wholly below or above that band. Boxes and capsules are taken as they stand (a tipped box is
+// covered by its outline, a little generously); any other shape by its world bounds.
+bool outlineOf(const SolidShape& shape, const GroundFrame& frame, float bottom, float top,
+               GroundOutline& out);
 
 // The outlines of the solid shapes (triggers never) that lie within the rectangle `lo`..`hi` of
 // `frame` and between `bottom` and `top` metres above its ground, leaving out `ignore`'s body.
-// `out` is cleared first.
+// `out` is replaced (the storage of its outlines reused, so a frame's call allocates nothing).
 void outlinesAround(PhysicsWorld& physics, const Rigidbody* ignore, const GroundFrame& frame,
                     Vec2 lo, Vec2 hi, float bottom, float top, std::vector<GroundOutline>& out);
 
 // The gap between two outlines in metres; 0 when they touch or overlap.
 float gapBetween(const GroundOutline& a, const GroundOutline& b);
+// The same for the rectangle with corners `lo` and `hi` (its sides along the axes), which
+// is what the body is in its own axes; quicker.
+float gapToRectangle(Vec2 lo, Vec2 hi, const GroundOutline& outline);
 
 // The nearest point of `outline` seen from `apex` within the sector of `halfAngle` degrees either
 // side of the unit direction `axis`, out to `range` metres: its distance, or nothing when no

@@ -37,6 +37,7 @@ void GuideLines::start() {
 }
 
 void GuideLines::lateUpdate() {
+  const bool wasShown = shown_;
   shown_ = false;
   if (!Settings::of(world()).getBool(kSetting)) return;
   const CarController* car = gameObject().findComponent<CarController>();
@@ -44,15 +45,24 @@ void GuideLines::lateUpdate() {
   const DrivingControls* controls = car->controls.get();
   if (!controls || !controls->isActiveAndEnabled()) return;
 
+  PhysicsWorld& physics = PhysicsWorld::of(world());
+  shown_ = true;
+  if (wasShown && physics.stepsTaken() == predictedAtStep_ &&
+      car->steerAngle() == predictedSteer_ && car->reversing() == predictedReversing_) {
+    draw();
+    return;
+  }
+  predictedAtStep_ = physics.stepsTaken();
+  predictedSteer_ = car->steerAngle();
+  predictedReversing_ = car->reversing();
   const CarFootprint footprint = footprintOf(*car);
   frame_ = GroundFrame::of(gameObject().position(), gameObject().forward());
   path_ = predictGuidePath(footprint, car->steerAngle(), car->reversing());
   Vec2 lo, hi;
   sweptBounds(path_, footprint, lo, hi);
-  outlinesAround(PhysicsWorld::of(world()), gameObject().findComponent<Rigidbody>(), frame_, lo,
-                 hi, footprint.bottom, footprint.top, obstacles_);
+  outlinesAround(physics, gameObject().findComponent<Rigidbody>(), frame_, lo, hi,
+                 footprint.bottom, footprint.top, obstacles_);
   measureClearances(path_, footprint, obstacles_);
-  shown_ = true;
   draw();
 }
 

@@ -8,6 +8,8 @@
 // traffic car) shows none.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/core/color.h"
 #include "engine/core/component.h"
 #include "engine/core/reflection.h"
@@ -43,6 +45,11 @@ class GuideLines : public Component {
   void draw() const;
 
   bool shown_ = false;
+  // What the last prediction was made for: nothing can have moved without a physics step, so
+  // a frozen game or a frame between steps reuses it.
+  uint64_t predictedAtStep_ = ~uint64_t{0};
+  float predictedSteer_ = 0;
+  bool predictedReversing_ = false;
   GuidePath path_;
   GroundFrame frame_;
   std::vector<GroundOutline> obstacles_;

@@ -22,21 +22,6 @@ Vec2 place(const GuidePath::Sample& s, float x, float z) {
   return s.position + rightOf(s.forward) * x + s.forward * z;
 }
 
-// A rectangle of the body at a sample's pose, and the circle around it.
-struct BodyPart {
-  GroundOutline outline;
-  Vec2 centre;
-  float radius = 0;
-};
-
-BodyPart bodyPart(const GuidePath::Sample& s, float x0, float x1, float z0, float z1) {
-  BodyPart p;
-  p.outline.points = {place(s, x0, z0), place(s, x1, z0), place(s, x1, z1), place(s, x0, z1)};
-  p.centre = place(s, (x0 + x1) / 2, (z0 + z1) / 2);
-  p.radius = std::hypot(x1 - x0, z1 - z0) / 2;
-  return p;
-}
-
 struct Bounded {
   const GroundOutline* outline;
   Vec2 centre;
@@ -52,13 +37,27 @@ Bounded boundOf(const GroundOutline& o) {
   return {&o, c, r + o.radius};
 }
 
-float clearanceOf(const BodyPart& part, const std::vector<Bounded>& obstacles) {
+// The clearance of the part of the body between x0 and x1 (and its ends) at a sample's pose.
+// `local` is scratch for an obstacle's outline in the car's axes at that pose.
+float clearanceOf(const GuidePath::Sample& s, float x0, float x1, float back, float front,
+                  const std::vector<Bounded>& obstacles, GroundOutline& local) {
   float best = std::numeric_limits<float>::infinity();
+  const Vec2 right = rightOf(s.forward);
   for (const Bounded& b : obstacles) {
-    // Circles first: most obstacles are nowhere near most of the path.
-    const float atLeast = length2d(part.centre - b.centre) - part.radius - b.radius;
+    // The obstacle's circle against the part's rectangle, in the car's axes at this pose: most
+    // obstacles are nowhere near most of the path.
+    const Vec2 d = b.centre - s.position;
+    const float x = d.x * right.x + d.y * right.y, z = d.x * s.forward.x + d.y * s.forward.y;
+    const float dx = std::max({x0 - x, 0.0f, x - x1}), dz = std::max({back - z, 0.0f, z - front});
+    const float atLeast = std::hypot(dx, dz) - b.radius;
     if (atLeast > kClearanceReach || atLeast >= best) continue;
-    const float gap = gapBetween(part.outline, *b.outline);
+    local.points.clear();
+    for (Vec2 p : b.outline->points) {
+      const Vec2 q = p - s.position;
+      local.points.push_back({q.x * right.x + q.y * right.y, q.x * s.forward.x + q.y * s.forward.y});
+    }
+    local.radius = b.outline->radius;
+    const float gap = gapToRectangle({x0, back}, {x1, front}, local);
     if (gap <= kClearanceReach) best = std::min(best, gap);
   }
   return best;
@@ -158,16 +157,18 @@ void sweptBounds(const GuidePath& path, const CarFootprint& car, Vec2& lo, Vec2&
 
 void measureClearances(GuidePath& path, const CarFootprint& car,
                        const std::vector<GroundOutline>& obstacles) {
-  std::vector<Bounded> bounded;
-  bounded.reserve(obstacles.size());
+  thread_local std::vector<Bounded> bounded;
+  bounded.clear();
   for (const GroundOutline& o : obstacles)
     if (!o.points.empty()) bounded.push_back(boundOf(o));
   const float middle = (car.left + car.right) / 2;
   path.firstTouch = -1;
+  GroundOutline local;
+  local.points.reserve(8);
   for (size_t i = 0; i < path.samples.size(); ++i) {
     GuidePath::Sample& s = path.samples[i];
-    s.leftClearance = clearanceOf(bodyPart(s, car.left, middle, car.back, car.front), bounded);
-    s.rightClearance = clearanceOf(bodyPart(s, middle, car.right, car.back, car.front), bounded);
+    s.leftClearance = clearanceOf(s, car.left, middle, car.back, car.front, bounded, local);
+    s.rightClearance = clearanceOf(s, middle, car.right, car.back, car.front, bounded, local);
     if (path.firstTouch < 0 && (s.leftClearance <= 0 || s.rightClearance <= 0))
       path.firstTouch = static_cast<int>(i);
   }

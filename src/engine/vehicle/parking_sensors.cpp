@@ -50,12 +50,26 @@ std::array<SensorMount, kSensorCount> sensorMounts(const CarFootprint& car) {
 SensorReadings readSensors(const CarFootprint& car, const std::vector<GroundOutline>& obstacles) {
   SensorReadings out{};
   const auto mounts = sensorMounts(car);
-  for (size_t i = 0; i < mounts.size(); ++i)
-    for (const GroundOutline& o : obstacles)
-      if (auto d = nearestInSector(mounts[i].position, mounts[i].axis, kSensorHalfAngle,
-                                   kSensorRange, o);
-          d && (!out[i] || *d < *out[i]))
-        out[i] = d;
+  for (const GroundOutline& o : obstacles) {
+    if (o.points.empty()) continue;
+    // The circle round the obstacle, to pass over the sensors it cannot reach.
+    Vec2 centre{0, 0};
+    for (Vec2 p : o.points) centre = centre + p;
+    centre = centre * (1.0f / static_cast<float>(o.points.size()));
+    float radius = 0;
+    for (Vec2 p : o.points) radius = std::max(radius, std::hypot(p.x - centre.x, p.y - centre.y));
+    radius += o.radius;
+    for (size_t i = 0; i < mounts.size(); ++i) {
+      const Vec2 d = centre - mounts[i].position;
+      const float far = std::hypot(d.x, d.y) - radius;
+      const float ahead = d.x * mounts[i].axis.x + d.y * mounts[i].axis.y;
+      if (far > kSensorRange || (out[i] && far >= *out[i]) || ahead < -radius) continue;
+      if (auto dist = nearestInSector(mounts[i].position, mounts[i].axis, kSensorHalfAngle,
+                                      kSensorRange, o);
+          dist && (!out[i] || *dist < *out[i]))
+        out[i] = dist;
+    }
+  }
   return out;
 }
 
@@ -76,22 +90,26 @@ void ParkingSensors::start() {
 }
 
 void ParkingSensors::lateUpdate() {
+  const bool wasActive = active_;
   active_ = false;
   beeping_.reset();
-  readings_ = {};
-  if (!Settings::of(world()).getBool(kSetting)) return;
+  if (!Settings::of(world()).getBool(kSetting)) return readings_.fill(std::nullopt);
   const CarController* car = gameObject().findComponent<CarController>();
-  if (!car || !car->driving()) return;
-  const DrivingControls* controls = car->controls.get();
-  if (!controls || !controls->isActiveAndEnabled()) return;
+  const DrivingControls* controls = car ? car->controls.get() : nullptr;
+  if (!car || !car->driving() || !controls || !controls->isActiveAndEnabled())
+    return readings_.fill(std::nullopt);
 
-  const CarFootprint footprint = footprintOf(*car);
-  const GroundFrame frame = GroundFrame::of(gameObject().position(), gameObject().forward());
-  Vec2 lo, hi;
-  sensorBounds(footprint, lo, hi);
-  outlinesAround(PhysicsWorld::of(world()), gameObject().findComponent<Rigidbody>(), frame, lo, hi,
-                 footprint.bottom, footprint.top, obstacles_);
-  readings_ = readSensors(footprint, obstacles_);
+  PhysicsWorld& physics = PhysicsWorld::of(world());
+  if (!wasActive || physics.stepsTaken() != readAtStep_) {
+    readAtStep_ = physics.stepsTaken();
+    const CarFootprint footprint = footprintOf(*car);
+    const GroundFrame frame = GroundFrame::of(gameObject().position(), gameObject().forward());
+    Vec2 lo, hi;
+    sensorBounds(footprint, lo, hi);
+    outlinesAround(physics, gameObject().findComponent<Rigidbody>(), frame, lo, hi,
+                   footprint.bottom, footprint.top, obstacles_);
+    readings_ = readSensors(footprint, obstacles_);
+  }
   active_ = true;
 
   if (!(world().time().timeScale() > 0)) return;

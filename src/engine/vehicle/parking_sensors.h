@@ -14,6 +14,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -79,6 +80,7 @@ class ParkingSensors : public Component {
   void lateUpdate() override;
 
   bool active_ = false;
+  uint64_t readAtStep_ = ~uint64_t{0};  // nothing moves between physics steps
   SensorReadings readings_{};
   std::optional<float> beeping_;
   std::vector<GroundOutline> obstacles_;

@@ -46,6 +46,9 @@ TEST(GroundOutline, GapsBetweenOutlines) {
   for (const GapCase& c : cases) {
     EXPECT_NEAR(engine::gapBetween(c.a, c.b), c.gap, 1e-4f) << c.why;
     EXPECT_NEAR(engine::gapBetween(c.b, c.a), c.gap, 1e-4f) << c.why << ", the other way round";
+    // Every first outline is an upright rectangle: the body's own case.
+    EXPECT_NEAR(engine::gapToRectangle(c.a.points[0], c.a.points[2], c.b), c.gap, 1e-4f)
+        << c.why << ", as a rectangle";
   }
 }
 
@@ -94,13 +97,14 @@ TEST(GroundOutline, ShapesAreCutToTheBodysHeightAndSeenInTheCarsFrame) {
   // A car at (10, 0, 10) facing +X: its right is -Z, its front +X.
   const GroundFrame frame = GroundFrame::of({10, 0, 10}, {1, 0, 0});
   // A kerb 0.15 m high passes under a body that starts 0.2 m up; a wall does not.
-  EXPECT_FALSE(engine::outlineOf(upright({12, 0.075f, 10}, {0.5f, 0.075f, 2}), frame, 0.2f, 1.4f));
-  const auto wall = engine::outlineOf(upright({13, 1, 10}, {0.5f, 1, 2}), frame, 0.2f, 1.4f);
-  ASSERT_TRUE(wall);
+  GroundOutline kerb, wall;
+  EXPECT_FALSE(engine::outlineOf(upright({12, 0.075f, 10}, {0.5f, 0.075f, 2}), frame, 0.2f, 1.4f, kerb));
+  ASSERT_TRUE(engine::outlineOf(upright({13, 1, 10}, {0.5f, 1, 2}), frame, 0.2f, 1.4f, wall));
+  EXPECT_EQ(wall.points.size(), 4u);  // an upright box seen from above
   // 2.5 m ahead of the car's origin, from 2 m on its left to 2 m on its right.
-  EXPECT_NEAR(engine::gapBetween(*wall, box(-0.1f, 0, 0.1f, 2.5f)), 0, 1e-4f);
-  EXPECT_NEAR(engine::gapBetween(*wall, box(-0.1f, 0, 0.1f, 2.4f)), 0.1f, 1e-4f);
-  EXPECT_NEAR(engine::gapBetween(*wall, box(2.1f, 2.6f, 2.3f, 2.7f)), 0.1f, 1e-4f);
+  EXPECT_NEAR(engine::gapBetween(wall, box(-0.1f, 0, 0.1f, 2.5f)), 0, 1e-4f);
+  EXPECT_NEAR(engine::gapBetween(wall, box(-0.1f, 0, 0.1f, 2.4f)), 0.1f, 1e-4f);
+  EXPECT_NEAR(engine::gapBetween(wall, box(2.1f, 2.6f, 2.3f, 2.7f)), 0.1f, 1e-4f);
   // And back into the world, on the ground under the car.
   const Vec3 w = frame.toWorld({1, 2}, 0.5f);
   EXPECT_NEAR(w.x, 12, 1e-5f);
