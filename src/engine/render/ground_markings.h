@@ -1,7 +1,9 @@
 // Markings painted on the ground for one frame, such as a car's guide lines: flat coloured
 // triangles in world space that gameplay code adds during the frame and the renderer draws over
 // the ground (after the opaque scene, depth-tested, so a car or a wall in front hides them, and
-// unlit, so they read the same in sun and shadow). The list is emptied when the next frame
+// unlit, so they read the same in sun and shadow). Where something hides them they still show
+// faintly, at `hiddenOpacity` of their alpha: the camera behind a car sees the lines ahead of it
+// through its roof. The list is emptied when the next frame
 // starts, unless the world is suspended: a redraw of a suspended world (under an ad, for a
 // screenshot) shows the scene as it was, markings included. Unlike DebugLines, the player
 // sees them.
@@ -31,6 +33,8 @@ class GroundMarkings : public WorldSystem {
     addTriangle(a, b, c);
     addTriangle(a, c, d);
   }
+  float hiddenOpacity = 0.3f;  // 0..1
+
   // Three vertices per triangle.
   const std::vector<MarkingVertex>& vertices() const { return vertices_; }
   void frameStarted(World& world) override {

@@ -782,10 +782,13 @@ void Renderer::Impl::drawGroundMarkings(World& world, const Mat4& viewProj) {
   const GroundMarkings* markings = world.findSystem<GroundMarkings>();
   if (!markings || markings->vertices().empty()) return;
   std::vector<float> data;
-  data.reserve(markings->vertices().size() * 7);
-  for (const MarkingVertex& v : markings->vertices())
-    data.insert(data.end(), {v.position.x, v.position.y, v.position.z, v.color.r, v.color.g,
-                             v.color.b, v.color.a});
+  auto fill = [&](float opacity) {
+    data.clear();
+    data.reserve(markings->vertices().size() * 7);
+    for (const MarkingVertex& v : markings->vertices())
+      data.insert(data.end(), {v.position.x, v.position.y, v.position.z, v.color.r, v.color.g,
+                               v.color.b, v.color.a * opacity});
+  };
   // Over the ground they lie on (pulled towards the camera so they never flicker into it), under
   // anything standing in front of them; blended, and leaving the depth buffer to the scene.
   glDisable(GL_CULL_FACE);
@@ -794,7 +797,15 @@ void Renderer::Impl::drawGroundMarkings(World& world, const Mat4& viewProj) {
   glDepthMask(GL_FALSE);
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(-2.0f, -4.0f);
+  fill(1);
   drawColoured(data, GL_TRIANGLES, viewProj);
+  // Then faintly where something stands in front of them.
+  if (const float hidden = clamp01(markings->hiddenOpacity); hidden > 0) {
+    glDepthFunc(GL_GREATER);
+    fill(hidden);
+    drawColoured(data, GL_TRIANGLES, viewProj);
+    glDepthFunc(GL_LESS);
+  }
   glDisable(GL_POLYGON_OFFSET_FILL);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
