@@ -72,7 +72,7 @@ CarFootprint footprintOf(const CarController& car) {
   const Collider* body = nullptr;
   for (const auto& c : car.gameObject().components())
     if (auto* col = dynamic_cast<const Collider*>(c.get());
-        col && !col->isTrigger && col->shape == "box") {
+        col && !col->isTrigger && col->shape == Collider::Shape::Box) {
       body = col;
       break;
     }

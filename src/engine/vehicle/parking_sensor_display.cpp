@@ -56,7 +56,7 @@ void ParkingSensorDisplay::awake() {
       GameObject& arc = centred(w, "Band" + std::to_string(b), sector, {2 * outer, 2 * outer});
       auto& img = arc.addComponent<Image>();
       img.shape = "ring";
-      img.fillMethod = "radial";
+      img.fillMethod = Image::FillMethod::Radial;
       img.setFillAmount(sectorSpan / 360);
       img.rotation = kSectorAngles[static_cast<size_t>(s)] - sectorSpan / 2;
       img.thickness = arcWidth;
