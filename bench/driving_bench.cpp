@@ -205,7 +205,8 @@ int main(int argc, char** argv) {
         all[a].add(levelRuns[a]);
       }
     }
-    for (int a = 0; a < 2; ++a) report((std::string("all ten") + suffix[a]).c_str(), all[a], false, true);
+    for (int a = 0; a < 2; ++a)
+      report((std::string("all ten") + suffix[a]).c_str(), all[a], false, true);
   }
   Run frozen[2];
   for (int level = 1; level <= kLevels; ++level) {
@@ -222,6 +223,7 @@ int main(int argc, char** argv) {
     for (int a = 0; a < 2; ++a) frozen[a].add(best[a]);
   }
   std::printf("frozen (time scale 0), 60 fps:\n");
-  for (int a = 0; a < 2; ++a) report((std::string("all ten") + suffix[a]).c_str(), frozen[a], false, true);
+  for (int a = 0; a < 2; ++a)
+    report((std::string("all ten") + suffix[a]).c_str(), frozen[a], false, true);
   return 0;
 }

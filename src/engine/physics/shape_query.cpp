@@ -15,7 +15,8 @@ void describe(const btCollisionShape& shape, const btTransform& pose, SolidShape
   switch (shape.getShapeType()) {
     case BOX_SHAPE_PROXYTYPE:
       out.kind = SolidShape::Kind::Box;
-      out.halfExtents = fromBullet(static_cast<const btBoxShape&>(shape).getHalfExtentsWithMargin());
+      out.halfExtents =
+          fromBullet(static_cast<const btBoxShape&>(shape).getHalfExtentsWithMargin());
       break;
     case SPHERE_SHAPE_PROXYTYPE:
       out.kind = SolidShape::Kind::Sphere;

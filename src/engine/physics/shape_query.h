@@ -22,9 +22,9 @@ struct SolidShape {
   Kind kind = Kind::Bounds;
   Vec3 centre;  // world, metres
   Quat rotation;
-  Vec3 halfExtents;        // metres (Box)
-  float radius = 0;        // metres (Sphere, Capsule)
-  float halfHeight = 0;    // metres between the capsule's centre and each end sphere's centre
+  Vec3 halfExtents;           // metres (Box)
+  float radius = 0;           // metres (Sphere, Capsule)
+  float halfHeight = 0;       // metres between the capsule's centre and each end sphere's centre
   Vec3 boundsMin, boundsMax;  // world bounds, metres, every kind
 };
 

@@ -140,8 +140,8 @@ float rayToOutline(Vec2 o, Vec2 dir, const GroundOutline& outline) {
     const Vec2 ab = b - a;
     if (const float len = length(ab); len > 0) {
       const Vec2 n{-ab.y / len * r, ab.x / len * r};
-      best = std::min({best, rayToSegment(o, dir, a + n, b + n),
-                       rayToSegment(o, dir, a - n, b - n)});
+      best =
+          std::min({best, rayToSegment(o, dir, a + n, b + n), rayToSegment(o, dir, a - n, b - n)});
     }
   });
   return best;
@@ -205,7 +205,8 @@ bool outlineOf(const SolidShape& shape, const GroundFrame& frame, float bottom, 
     }
     case SolidShape::Kind::Bounds: {
       const Vec3 a = shape.boundsMin, b = shape.boundsMax;
-      for (Vec3 corner : {Vec3{a.x, 0, a.z}, Vec3{b.x, 0, a.z}, Vec3{a.x, 0, b.z}, Vec3{b.x, 0, b.z}})
+      for (Vec3 corner :
+           {Vec3{a.x, 0, a.z}, Vec3{b.x, 0, a.z}, Vec3{a.x, 0, b.z}, Vec3{b.x, 0, b.z}})
         out.points.push_back(frame.toGround(corner));
       break;
     }

@@ -23,9 +23,9 @@ struct GroundOutline {
 
 // A car's ground frame in the world: its origin and its heading, flattened onto the ground.
 struct GroundFrame {
-  Vec3 origin;           // world, metres
-  Vec2 forward{0, 1};    // unit, the world's (x, z) of the car's front
-  float height = 0;      // world y of the ground under the car (its origin's)
+  Vec3 origin;         // world, metres
+  Vec2 forward{0, 1};  // unit, the world's (x, z) of the car's front
+  float height = 0;    // world y of the ground under the car (its origin's)
 
   static GroundFrame of(Vec3 origin, Vec3 forward);
   Vec2 toGround(Vec3 world) const;

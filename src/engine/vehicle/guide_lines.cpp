@@ -60,8 +60,8 @@ void GuideLines::lateUpdate() {
   path_ = predictGuidePath(footprint, car->steerAngle(), car->reversing());
   Vec2 lo, hi;
   sweptBounds(path_, footprint, lo, hi);
-  outlinesAround(physics, gameObject().findComponent<Rigidbody>(), frame_, lo, hi,
-                 footprint.bottom, footprint.top, obstacles_);
+  outlinesAround(physics, gameObject().findComponent<Rigidbody>(), frame_, lo, hi, footprint.bottom,
+                 footprint.top, obstacles_);
   measureClearances(path_, footprint, obstacles_);
   draw();
 }
@@ -101,8 +101,7 @@ void GuideLines::draw() const {
       const Vec2 to = from + across * tickLength;
       const Vec2 n{-across.y * half, across.x * half};
       const Color c = colourOf(path_.band(static_cast<size_t>(t), left), s.travel);
-      marks.addQuad(vertex(from - n, c), vertex(from + n, c), vertex(to + n, c),
-                    vertex(to - n, c));
+      marks.addQuad(vertex(from - n, c), vertex(from + n, c), vertex(to + n, c), vertex(to - n, c));
     }
   }
 }

@@ -21,10 +21,10 @@ class GuideLines : public Component {
  public:
   static constexpr const char* kSetting = "view.guide-lines";
 
-  float lineWidth = 0.12f;    // metres
-  float tickLength = 0.4f;    // metres, from each line towards the other
-  float lift = 0.015f;        // metres above the ground under the car
-  float pastTouch = 1.0f;     // metres the lines go on, red, past where the body would touch
+  float lineWidth = 0.12f;  // metres
+  float tickLength = 0.4f;  // metres, from each line towards the other
+  float lift = 0.015f;      // metres above the ground under the car
+  float pastTouch = 1.0f;   // metres the lines go on, red, past where the body would touch
   Color clearColor{0.30f, 0.92f, 0.38f, 0.9f};
   Color closeColor{1.00f, 0.70f, 0.10f, 0.95f};
   Color touchColor{0.96f, 0.18f, 0.14f, 0.95f};

@@ -54,7 +54,8 @@ float clearanceOf(const GuidePath::Sample& s, float x0, float x1, float back, fl
     local.points.clear();
     for (Vec2 p : b.outline->points) {
       const Vec2 q = p - s.position;
-      local.points.push_back({q.x * right.x + q.y * right.y, q.x * s.forward.x + q.y * s.forward.y});
+      local.points.push_back(
+          {q.x * right.x + q.y * right.y, q.x * s.forward.x + q.y * s.forward.y});
     }
     local.radius = b.outline->radius;
     const float gap = gapToRectangle({x0, back}, {x1, front}, local);
@@ -129,8 +130,8 @@ GuidePath predictGuidePath(const CarFootprint& car, float steerAngle, bool rever
       const float angle = -direction * (turnRadius > 0 ? 1.0f : -1.0f) * s.travel / bumperRadius;
       const float c = std::cos(angle), sn = std::sin(angle);
       const Vec2 fromCentre = Vec2{0, 0} - centre;
-      s.position = centre + Vec2{fromCentre.x * c - fromCentre.y * sn,
-                                 fromCentre.x * sn + fromCentre.y * c};
+      s.position =
+          centre + Vec2{fromCentre.x * c - fromCentre.y * sn, fromCentre.x * sn + fromCentre.y * c};
       s.forward = {-sn, c};
     }
     s.left = place(s, car.left, lead);

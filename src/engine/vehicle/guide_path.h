@@ -20,11 +20,11 @@ class CarController;
 // What of a car the prediction needs, in the car's own axes (metres, x right, z forward, y up
 // from its origin on the ground).
 struct CarFootprint {
-  float left = -0.9f, right = 0.9f;   // the body's sides (x)
-  float back = -2.3f, front = 2.3f;   // its ends (z)
-  float bottom = 0.2f, top = 1.4f;    // its underside and roof (y): what it can touch
-  float frontAxle = 1.3f;             // z of the front wheels, which steer
-  float rearAxle = -1.25f;            // z of the rear wheels, which do not
+  float left = -0.9f, right = 0.9f;  // the body's sides (x)
+  float back = -2.3f, front = 2.3f;  // its ends (z)
+  float bottom = 0.2f, top = 1.4f;   // its underside and roof (y): what it can touch
+  float frontAxle = 1.3f;            // z of the front wheels, which steer
+  float rearAxle = -1.25f;           // z of the rear wheels, which do not
 };
 
 // The car's footprint from its CarController (the axles) and the first solid box Collider on
@@ -48,10 +48,10 @@ struct GuidePath {
   bool reversing = false;
   float steerAngle = 0;  // degrees at the front wheels, positive right
   struct Sample {
-    float travel = 0;     // metres the middle of the leading bumper has come
-    Vec2 position;        // the car's origin
-    Vec2 forward{0, 1};   // unit: where the car's front points
-    Vec2 left, right;     // the leading left and right corners of the body
+    float travel = 0;    // metres the middle of the leading bumper has come
+    Vec2 position;       // the car's origin
+    Vec2 forward{0, 1};  // unit: where the car's front points
+    Vec2 left, right;    // the leading left and right corners of the body
     // Metres between each half of the body (split down its middle) and the nearest obstacle;
     // infinity when none is within kClearanceReach.
     float leftClearance = std::numeric_limits<float>::infinity();

@@ -68,14 +68,14 @@ void ParkingSensorDisplay::awake() {
   auto& body = car.addComponent<Image>();
   body.color = carColor;
   body.cornerRadius = carWidth * 0.32f;
-  auto& glass = centred(w, "Glass", car, {carWidth * 0.76f, carLength * 0.2f},
-                        {0, carLength * 0.12f})
-                    .addComponent<Image>();
+  auto& glass =
+      centred(w, "Glass", car, {carWidth * 0.76f, carLength * 0.2f}, {0, carLength * 0.12f})
+          .addComponent<Image>();
   glass.color = glassColor;
   glass.cornerRadius = carWidth * 0.12f;
-  auto& rear = centred(w, "RearGlass", car, {carWidth * 0.7f, carLength * 0.12f},
-                       {0, -carLength * 0.3f})
-                   .addComponent<Image>();
+  auto& rear =
+      centred(w, "RearGlass", car, {carWidth * 0.7f, carLength * 0.12f}, {0, -carLength * 0.3f})
+          .addComponent<Image>();
   rear.color = glassColor;
   rear.cornerRadius = carWidth * 0.1f;
   lit_.fill(-1);

@@ -33,7 +33,8 @@ std::vector<float> onsets(const std::vector<float>& b) {
   bool loud = false;
   const size_t window = kRate / 100;
   for (size_t i = 0; i + window <= b.size(); i += window) {
-    const bool now = peak({b.begin() + static_cast<long>(i), b.begin() + static_cast<long>(i + window)}) > 0.02f;
+    const bool now =
+        peak({b.begin() + static_cast<long>(i), b.begin() + static_cast<long>(i + window)}) > 0.02f;
     if (now && !loud) at.push_back(static_cast<float>(i) / kRate);
     loud = now;
   }

@@ -40,7 +40,9 @@ TEST(GroundOutline, GapsBetweenOutlines) {
        box(-0.5f, -2, 0.5f, 2), 0},
       {"a circle off a side", box(0, 0, 1, 1), circle({3, 0.5f}, 0.5f), 1.5f},
       {"a circle reaching in", box(0, 0, 1, 1), circle({1.2f, 0.5f}, 0.5f), 0},
-      {"a capsule seen from above, off a corner", box(0, 0, 1, 1), {{{2, 2}, {4, 2}}, 0.25f},
+      {"a capsule seen from above, off a corner",
+       box(0, 0, 1, 1),
+       {{{2, 2}, {4, 2}}, 0.25f},
        std::sqrt(2.0f) - 0.25f},
   };
   for (const GapCase& c : cases) {
@@ -64,8 +66,7 @@ TEST(GroundOutline, WhatASensorsSectorSees) {
       {"a wall across, a metre ahead", box(-5, 1, 5, 1.2f), 1.0f},
       {"a wall across, beyond the range", box(-5, 3, 5, 3.2f), std::nullopt},
       {"a post well off to the side", box(1.9f, 0.9f, 2.1f, 1.1f), std::nullopt},
-      {"a post just inside the sector's edge", box(0.5f, 1.0f, 0.7f, 1.2f),
-       std::hypot(0.5f, 1.0f)},
+      {"a post just inside the sector's edge", box(0.5f, 1.0f, 0.7f, 1.2f), std::hypot(0.5f, 1.0f)},
       // Its nearest point (0.8, 1) is 38.7 degrees off the axis; the sector's edge at 30
       // degrees meets the box's left side at y = 0.8 / tan 30.
       {"a block whose near corner is outside the sector", box(0.8f, 1, 3, 2),
@@ -98,7 +99,8 @@ TEST(GroundOutline, ShapesAreCutToTheBodysHeightAndSeenInTheCarsFrame) {
   const GroundFrame frame = GroundFrame::of({10, 0, 10}, {1, 0, 0});
   // A kerb 0.15 m high passes under a body that starts 0.2 m up; a wall does not.
   GroundOutline kerb, wall;
-  EXPECT_FALSE(engine::outlineOf(upright({12, 0.075f, 10}, {0.5f, 0.075f, 2}), frame, 0.2f, 1.4f, kerb));
+  EXPECT_FALSE(
+      engine::outlineOf(upright({12, 0.075f, 10}, {0.5f, 0.075f, 2}), frame, 0.2f, 1.4f, kerb));
   ASSERT_TRUE(engine::outlineOf(upright({13, 1, 10}, {0.5f, 1, 2}), frame, 0.2f, 1.4f, wall));
   EXPECT_EQ(wall.points.size(), 4u);  // an upright box seen from above
   // 2.5 m ahead of the car's origin, from 2 m on its left to 2 m on its right.

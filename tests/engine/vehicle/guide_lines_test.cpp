@@ -107,7 +107,8 @@ std::vector<Drive> drives() {
   std::vector<Drive> out;
   for (const char* car : {"car_compact", "car_saloon", "car_suv"})
     for (bool reverse : {false, true})
-      for (float steer : {-1.0f, -0.5f, 0.0f, 0.3f, 0.7f, 1.0f}) out.push_back({car, steer, reverse});
+      for (float steer : {-1.0f, -0.5f, 0.0f, 0.3f, 0.7f, 1.0f})
+        out.push_back({car, steer, reverse});
   return out;
 }
 

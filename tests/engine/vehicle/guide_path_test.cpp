@@ -102,8 +102,8 @@ TEST(GuidePath, ClearanceBandsFollowWhatStandsBesideAndAcrossThePath) {
        GuideBand::Clear, -1},
       {"a parked car 0.3 m to the right", box(1.21f, -3, 3, 3), GuideBand::Clear, GuideBand::Close,
        -1},
-      {"a wall across the road 3.9 m ahead", box(-5, 6.2f, 5, 7), GuideBand::Clear, GuideBand::Clear,
-       16},
+      {"a wall across the road 3.9 m ahead", box(-5, 6.2f, 5, 7), GuideBand::Clear,
+       GuideBand::Clear, 16},
       {"a post just off the left front corner, in the way", box(-1.2f, 3.3f, -0.8f, 3.5f),
        GuideBand::Clear, GuideBand::Clear, 4},
   };

@@ -27,9 +27,10 @@ namespace {
 std::string wall(const char* name, float x, float y, float z, float sx, float sy, float sz,
                  bool trigger = false) {
   return std::string(R"(, {"name": ")") + name + R"(", "position": [)" + std::to_string(x) + ", " +
-         std::to_string(y) + ", " + std::to_string(z) + R"(], "components": [{"type": "Collider", )" +
-         (trigger ? R"("isTrigger": true, )" : "") + R"("size": [)" + std::to_string(sx) + ", " +
-         std::to_string(sy) + ", " + std::to_string(sz) + "]}]}";
+         std::to_string(y) + ", " + std::to_string(z) +
+         R"(], "components": [{"type": "Collider", )" + (trigger ? R"("isTrigger": true, )" : "") +
+         R"("size": [)" + std::to_string(sx) + ", " + std::to_string(sy) + ", " +
+         std::to_string(sz) + "]}]}";
 }
 
 constexpr float kNone = -1;
@@ -51,14 +52,17 @@ std::string nameOf(const ::testing::TestParamInfo<Fixture>& info) {
 const Fixture kFixtures[] = {
     // Straight-on sensors see the wall square on; the corner ones see it first along the inner
     // edge of their cones, 10 degrees off straight ahead: 1 / cos 10 = 1.0154.
-    {"a wall across the front 1 m from the bumper", wall("Wall", 0, 1, 3.55f, 10, 2, 0.5f),
+    {"a wall across the front 1 m from the bumper",
+     wall("Wall", 0, 1, 3.55f, 10, 2, 0.5f),
      {1.0154f, 1.0f, 1.0f, 1.0154f, kNone, kNone, kNone, kNone}},
-    {"a wall across the back 0.5 m from the bumper", wall("Wall", 0, 1, -3.05f, 10, 2, 0.5f),
+    {"a wall across the back 0.5 m from the bumper",
+     wall("Wall", 0, 1, -3.05f, 10, 2, 0.5f),
      {kNone, kNone, kNone, kNone, 0.5077f, 0.5f, 0.5f, 0.5077f}},
     // A wall along the left side 0.4 m out (x = -1.31): the corner sensors reach it along the
     // outer edge of their cones, 70 degrees out: 0.582 / sin 70 = 0.6194; the left centre
     // sensors along their cones' left edges, 30 degrees out: 1.037 / sin 30 = 2.074.
-    {"a wall along the left side 0.4 m out", wall("Wall", -1.56f, 1, 0, 0.5f, 2, 20),
+    {"a wall along the left side 0.4 m out",
+     wall("Wall", -1.56f, 1, 0, 0.5f, 2, 20),
      {0.6194f, 2.074f, kNone, kNone, 0.6194f, 2.074f, kNone, kNone}},
     // A post whose nearest corner (1.4, 2.9) is 48 degrees right of straight ahead from the
     // front-right sensor: hypot(0.672, 0.6) = 0.9009. A trigger volume fills the space right
@@ -66,9 +70,11 @@ const Fixture kFixtures[] = {
     {"a post off the front right corner and a trigger volume ahead",
      wall("Post", 1.5f, 1, 3, 0.2f, 2, 0.2f) + wall("Zone", 0, 1, 3.3f, 1.6f, 2, 1, true),
      {kNone, kNone, kNone, 0.9009f, kNone, kNone, kNone, kNone}},
-    {"a kerb across the front that the body clears", wall("Kerb", 0, 0.075f, 2.8f, 10, 0.15f, 0.3f),
+    {"a kerb across the front that the body clears",
+     wall("Kerb", 0, 0.075f, 2.8f, 10, 0.15f, 0.3f),
      {kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone}},
-    {"a wall beyond the range", wall("Wall", 0, 1, 5.1f, 10, 2, 0.5f),
+    {"a wall beyond the range",
+     wall("Wall", 0, 1, 5.1f, 10, 2, 0.5f),
      {kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone}},
 };
 
@@ -169,8 +175,8 @@ TEST(ParkingSensorDisplay, BandsOfReadings) {
   struct Case {
     std::optional<float> reading;
     int band;
-  } cases[] = {{std::nullopt, -1}, {0.0f, 0}, {0.29f, 0}, {0.3f, 1}, {0.59f, 1},
-               {0.6f, 2},          {1.19f, 2}, {1.2f, 3}, {2.5f, 3},  {2.6f, -1}};
+  } cases[] = {{std::nullopt, -1}, {0.0f, 0},  {0.29f, 0}, {0.3f, 1}, {0.59f, 1},
+               {0.6f, 2},          {1.19f, 2}, {1.2f, 3},  {2.5f, 3}, {2.6f, -1}};
   for (const Case& c : cases)
     EXPECT_EQ(ParkingSensorDisplay::bandOf(c.reading), c.band) << (c.reading ? *c.reading : -1);
 }
