@@ -42,6 +42,7 @@ World::World(const ClassRegistry& classes)
 World::~World() {
   for (GameObject* r : std::vector<GameObject*>(roots_)) destroy(*r);
   flushDestroyed();
+  foundSystems_.clear();
   systems_.clear();
 }
 

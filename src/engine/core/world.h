@@ -27,8 +27,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/core/delayed_calls.h"
@@ -66,6 +69,14 @@ class WorldSystem {
   virtual void draw(World&) {}
   // Runs right after a scene change has built the new scene's objects.
   virtual void sceneLoaded(World&) {}
+};
+
+// A run-wide object that a package above the core owns (the vehicle's steering switches, the
+// player's settings) and reaches with X::of(world). It lives as long as the World and, unlike
+// a WorldSystem, takes no part in the frame, so it costs nothing per frame.
+class WorldService {
+ public:
+  virtual ~WorldService() = default;
 };
 
 class World {
@@ -175,12 +186,33 @@ class World {
   T& addSystem(std::unique_ptr<T> system) {
     T& ref = *system;
     systems_.push_back(std::move(system));
+    foundSystems_.clear();  // a type not found before may be found now
     return ref;
   }
+  // The World's T, created on first use (T derives from WorldService and is default
+  // constructible).
+  template <typename T>
+  T& service() {
+    static_assert(std::is_base_of_v<WorldService, T>);
+    const std::type_info* type = &typeid(T);
+    for (const auto& [knownType, s] : services_)
+      if (knownType == type) return static_cast<T&>(*s);
+    services_.emplace_back(type, std::make_unique<T>());
+    return static_cast<T&>(*services_.back().second);
+  }
+
+  // The first system that is a T, or nullptr. Components reach run-wide services this way
+  // every frame (X::of(world)), so a hit is remembered by type.
   template <typename T>
   T* findSystem() const {
+    const std::type_info* type = &typeid(T);
+    for (const auto& [knownType, system] : foundSystems_)
+      if (knownType == type) return static_cast<T*>(system);
     for (const auto& s : systems_)
-      if (auto* t = dynamic_cast<T*>(s.get())) return t;
+      if (auto* t = dynamic_cast<T*>(s.get())) {
+        foundSystems_.emplace_back(type, t);
+        return t;
+      }
     return nullptr;
   }
 
@@ -216,6 +248,10 @@ class World {
   InputState input_;
   std::unique_ptr<SceneSource> sceneSource_;
   std::vector<std::unique_ptr<WorldSystem>> systems_;
+  std::vector<std::pair<const std::type_info*, std::unique_ptr<WorldService>>> services_;
+  // findSystem's hits: the system found for a type (as void*, cast back by findSystem<T>); a
+  // handful of entries, compared by the address of the type's typeid.
+  mutable std::vector<std::pair<const std::type_info*, void*>> foundSystems_;
 
   std::unordered_map<const GameObject*, std::unique_ptr<GameObject>> objects_;
   std::vector<GameObject*> roots_;

@@ -2,13 +2,12 @@
 
 #include "engine/automation/console.h"
 #include "engine/platform/headless.h"
-#include "engine/platform/sdl_device.h"
 
 namespace engine {
 
 HeadlessDevice* scriptableDevice(DeviceServices& device) {
   if (auto* h = dynamic_cast<HeadlessDevice*>(&device)) return h;
-  if (auto* sdl = dynamic_cast<SdlDevice*>(&device)) return &sdl->headless();
+  if (auto* real = dynamic_cast<HoldsHeadlessDevice*>(&device)) return &real->headless();
   return nullptr;
 }
 

@@ -8,10 +8,8 @@
 namespace engine {
 namespace {
 
-// The World owns its systems; settings ride along as one so the core needs no knowledge of
-// them.
-class SettingsSystem : public WorldSystem {
- public:
+// Settings ride on the World as a service, so the core needs no knowledge of them.
+struct SettingsService : WorldService {
   Settings settings;
 };
 
@@ -24,8 +22,7 @@ std::string joined(const std::vector<std::string>& words) {
 }  // namespace
 
 Settings& Settings::of(World& world) {
-  if (auto* s = world.findSystem<SettingsSystem>()) return s->settings;
-  return world.addSystem(std::make_unique<SettingsSystem>()).settings;
+  return world.service<SettingsService>().settings;
 }
 
 void Settings::define(Definition def) {

@@ -78,10 +78,15 @@ void DrivingControls::onEnable() {
   forEachUnder<SteeringWheel>(gameObject(), [&](SteeringWheel& w) { wheels_.emplace_back(&w); });
 }
 
+const VehicleSwitches& DrivingControls::switches() const {
+  if (!switches_) switches_ = &VehicleSwitches::of(world());
+  return *switches_;
+}
+
 DriveCommand DrivingControls::command() const {
   if (!isActiveAndEnabled()) return {};
   DriveCommand cmd = world().input().drive();
-  const Mode mode = modeOf(engine::VehicleSwitches::of(world()));
+  const Mode mode = modeOf(switches());
   float touchSteer = 0;
   if (!world().input().pointers.empty()) {
     for (const Ref<DriveButton>& ref : buttons_) {
@@ -104,7 +109,7 @@ DriveCommand DrivingControls::command() const {
 }
 
 void DrivingControls::showModeControls() {
-  const Mode mode = modeOf(engine::VehicleSwitches::of(world()));
+  const Mode mode = modeOf(switches());
   if (shownMode_ == static_cast<int>(mode)) return;
   shownMode_ = static_cast<int>(mode);
   for (const Ref<SteeringWheel>& ref : wheels_)

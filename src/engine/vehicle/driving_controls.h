@@ -49,10 +49,13 @@ class DrivingControls : public Component {
   void start() override { showModeControls(); }
   void update() override { showModeControls(); }
   void showModeControls();
+  // The run-wide switches, owned by the World, which outlives every component.
+  const VehicleSwitches& switches() const;
 
   std::vector<Ref<DriveButton>> buttons_;
   std::vector<Ref<SteeringWheel>> wheels_;
   int shownMode_ = -1;  // the mode whose controls are shown, -1 before the first
+  mutable const VehicleSwitches* switches_ = nullptr;
 };
 
 // An on-screen steering wheel: press on it and drag round to turn it (clockwise steers right),
