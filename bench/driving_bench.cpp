@@ -4,13 +4,13 @@
 //
 // For each frame length (the scripts' own 0.05 s, and 60 fps) it prints, per level and over all
 // ten: the wall-clock cost of a frame (mean, p50, p99), the cost per physics step, and simulated
-// seconds per wall-clock second, each level's from the quickest of its rounds. At 60 fps the
-// scripts' checks are left out, since a drive at another frame length need not end exactly where
-// the script expects; whether the level was completed is shown. A last line gives the cost of a
-// frame with the game frozen (time scale 0, no physics step): the logic alone. Every figure is
-// given twice, side by side from the same rounds: with the driving aids (guide lines, parking
-// sensors) on, as a player starts, and with both switched off in the settings. Figures only;
-// nothing is asserted.
+// seconds per wall-clock second, each level's from the median of its rounds (with the range of
+// the rounds below it). At 60 fps the scripts' checks are left out, since a drive at another
+// frame length need not end exactly where the script expects; whether the level was completed
+// is shown. A last line gives the cost of a frame with the game frozen (time scale 0, no
+// physics step): the logic alone. Every figure is given twice, side by side from the same
+// rounds: with the driving aids (guide lines, parking sensors) on, as a player starts, and with
+// both switched off in the settings. Figures only; nothing is asserted.
 //
 // Usage: driving_bench [ROUNDS [LEVEL]]   (each level, or only LEVEL, is driven ROUNDS times per
 // frame length)
@@ -189,20 +189,31 @@ int main(int argc, char** argv) {
       if (only && level != only) continue;
       const std::string& s = scripts[static_cast<size_t>(level - 1)];
       const std::string script = v.dt ? atFrameLength(s, v.dt) : s;
-      // The quickest round: on a shared machine the others measure what else was running.
-      Run levelRuns[2];
+      // The median round, with the quickest and slowest beside it: on a shared machine one
+      // round alone says as much about what else was running as about the game.
+      std::vector<Run> levelRuns[2];
       bool completed[2] = {true, true};
       for (int round = 0; round < rounds; ++round)
         for (int a = 0; a < 2; ++a) {
           Game g(aidsOf[a]);
-          Run r = g.drive(script);
-          completed[a] = completed[a] && r.completed;
-          if (round == 0 || r.wallSeconds < levelRuns[a].wallSeconds) levelRuns[a] = r;
+          levelRuns[a].push_back(g.drive(script));
+          completed[a] = completed[a] && levelRuns[a].back().completed;
         }
       for (int a = 0; a < 2; ++a) {
+        std::vector<Run>& runs = levelRuns[a];
+        std::sort(runs.begin(), runs.end(),
+                  [](const Run& x, const Run& y) { return x.wallSeconds < y.wallSeconds; });
+        const Run& median = runs[runs.size() / 2];
         const std::string name = "level " + std::to_string(level) + suffix[a];
-        report(name.c_str(), levelRuns[a], true, completed[a]);
-        all[a].add(levelRuns[a]);
+        report(name.c_str(), median, true, completed[a]);
+        if (runs.size() > 1)
+          std::printf(
+              "  %-12s rounds from %.2f to %.2f us/frame\n", "",
+              runs.front().wallSeconds * 1e6 /
+                  static_cast<double>(std::max<size_t>(1, runs.front().frameMicros.size())),
+              runs.back().wallSeconds * 1e6 /
+                  static_cast<double>(std::max<size_t>(1, runs.back().frameMicros.size())));
+        all[a].add(median);
       }
     }
     for (int a = 0; a < 2; ++a)

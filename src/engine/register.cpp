@@ -7,6 +7,7 @@
 #include "engine/ui/sound_cues.h"
 #include "engine/automation/console.h"
 #include "engine/core/reflection.h"
+#include "engine/settings/settings_console.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/contact_log.h"
 #include "engine/physics/rigidbody.h"
@@ -16,8 +17,11 @@
 #include "engine/render/material.h"
 #include "engine/render/render_console.h"
 #include "engine/render/sun.h"
+#include "engine/ui/back_key.h"
 #include "engine/ui/fill_over_time.h"
+#include "engine/ui/slider.h"
 #include "engine/ui/ui.h"
+#include "engine/ui/version_text.h"
 #include "engine/ui/ui_console.h"
 #include "engine/vehicle/car_controller.h"
 #include "engine/vehicle/driving_console.h"
@@ -35,12 +39,16 @@ void registerEngineClasses(ClassRegistry& r) {
   r.add<Text>("Text");
   r.add<Image>("Image");
   r.add<Button>("Button");
+  r.add<Slider>("Slider");
+  r.add<BackKey>("BackKey");
   r.add<FillOverTime>("FillOverTime");
+  r.add<VersionText>("VersionText");
   r.add<FollowCamera>("FollowCamera");
   r.add<Animator>("Animator");
   r.add<Turntable>("Turntable");
   r.add<MeshRenderer>("MeshRenderer");
   r.add<SoundOnShow>("SoundOnShow");
+  r.add<SoundOnContact>("SoundOnContact");
   r.add<FillTickSound>("FillTickSound");
   r.add<Rigidbody>("Rigidbody");
   r.add<Collider>("Collider");
@@ -63,6 +71,7 @@ void addEngineConsoleCommands(Console& console) {
   addAudioConsoleCommands(console);
   addAdsConsoleCommands(console);
   addDrivingConsoleCommands(console);
+  addSettingsConsoleCommands(console);
   addPlatformConsoleCommands(console);
 }
 

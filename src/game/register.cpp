@@ -2,6 +2,8 @@
 
 #include "engine/automation/console.h"
 #include "engine/core/reflection.h"
+#include "game/settings/setting_choice_look.h"
+#include "game/settings/settings_panel.h"
 
 namespace game {
 
@@ -11,8 +13,15 @@ void registerGameClasses(engine::ClassRegistry& r) {
   registerSceneryClasses(r);
   registerScreenClasses(r);
   registerAdClasses(r);
+  r.add<SettingsPanel>("SettingsPanel");
+  r.add<SettingChoiceLook>("SettingChoiceLook");
+  registerHudClasses(r);
+  registerProgressClasses(r);
 }
 
-void addGameConsoleCommands(engine::Console&) {}
+void addGameConsoleCommands(engine::Console& console) {
+  addHudConsoleCommands(console);
+  addProgressConsoleCommands(console);
+}
 
 }  // namespace game

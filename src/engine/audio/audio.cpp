@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "engine/audio/mixer_internal.h"
+#include "engine/settings/settings.h"
 
 namespace engine {
 
@@ -22,6 +23,16 @@ const char* soundName(Sound sound) {
       return "LevelComplete";
     case Sound::LevelFailed:
       return "LevelFailed";
+    case Sound::CountdownTick:
+      return "CountdownTick";
+    case Sound::HitCone:
+      return "HitCone";
+    case Sound::HitCar:
+      return "HitCar";
+    case Sound::HitSoft:
+      return "HitSoft";
+    case Sound::HitBarrier:
+      return "HitBarrier";
   }
   return "?";
 }
@@ -66,8 +77,16 @@ void AudioSystem::publish() {
   c.squealLevel = squealLevel_;
   c.beepOn = beepOn_;
   c.beepInterval = beepInterval_;
+  c.carGain = volumes_.master * volumes_.car;
+  c.effectsGain = volumes_.master * volumes_.effects;
+  c.interfaceGain = volumes_.master * volumes_.interface;
   std::lock_guard<std::mutex> hold(handoff_->lock);
   handoff_->controls = c;
+}
+
+void AudioSystem::setVolumes(const Volumes& v) {
+  volumes_ = {clamp01(v.master), clamp01(v.car), clamp01(v.effects), clamp01(v.interface)};
+  publish();
 }
 
 void AudioSystem::publishOneShot(OneShot sound, float strength) {
@@ -92,6 +111,21 @@ void AudioSystem::play(Sound sound) {
       break;
     case Sound::LevelFailed:
       s = OneShot::LevelFailed;
+      break;
+    case Sound::CountdownTick:
+      s = OneShot::CountdownTick;
+      break;
+    case Sound::HitCone:
+      s = OneShot::HitCone;
+      break;
+    case Sound::HitCar:
+      s = OneShot::HitCar;
+      break;
+    case Sound::HitSoft:
+      s = OneShot::HitSoft;
+      break;
+    case Sound::HitBarrier:
+      s = OneShot::HitBarrier;
       break;
   }
   publishOneShot(s, 1.0f);
@@ -156,6 +190,34 @@ Audio Audio::of(World& world) {
   return Audio(dynamic_cast<AudioSystem*>(&world.audio()));
 }
 
+void defineVolumeSettings(Settings& settings) {
+  for (const char* name : {"volume.master", "volume.engine", "volume.effects", "volume.ui"})
+    settings.defineInt(name, 100, 0, 100);
+}
+
+Volumes volumesFromSettings(const Settings& settings) {
+  auto level = [&](const char* name) { return static_cast<float>(settings.getInt(name)) / 100; };
+  return {level("volume.master"), level("volume.engine"), level("volume.effects"),
+          level("volume.ui")};
+}
+
+namespace {
+
+void applyVolumes(World& world) {
+  if (auto* audio = dynamic_cast<AudioSystem*>(&world.audio()))
+    audio->setVolumes(volumesFromSettings(Settings::of(world)));
+}
+
+}  // namespace
+
+AudioFrames::AudioFrames(World& world) {
+  defineVolumeSettings(Settings::of(world));
+  // The settings and this system live and die with the World, so the listener stays.
+  Settings::of(world).addListener([&world](const std::string& name) {
+    if (name.rfind("volume.", 0) == 0) applyVolumes(world);
+  });
+}
+
 void AudioFrames::frameStarted(World& world) {
   if (auto* audio = dynamic_cast<AudioSystem*>(&world.audio()))
     audio->frameStarted(world.suspended());
@@ -164,7 +226,8 @@ void AudioFrames::frameStarted(World& world) {
 void installAudio(World& world, std::unique_ptr<AudioSystem> audio) {
   audio->setPaused(world.audio().paused());
   world.setAudio(std::move(audio));
-  if (!world.findSystem<AudioFrames>()) world.addSystem(std::make_unique<AudioFrames>());
+  if (!world.findSystem<AudioFrames>()) world.addSystem(std::make_unique<AudioFrames>(world));
+  applyVolumes(world);
 }
 
 }  // namespace engine

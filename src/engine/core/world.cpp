@@ -370,6 +370,18 @@ void World::flushDestroyed() {
   }
 }
 
+void World::noteMoved(GameObject& object) {
+  if (object.onMovedList_) return;
+  object.onMovedList_ = true;
+  moved_.push_back(&object);
+}
+
+void World::takeMovedObjects(std::vector<GameObject*>& into) {
+  into.clear();
+  into.swap(moved_);
+  for (GameObject* o : into) o->onMovedList_ = false;
+}
+
 void World::destroyNow(GameObject& object) {
   // Children first, so each onDestroy still sees its parents.
   for (GameObject* child : std::vector<GameObject*>(object.children_)) destroyNow(*child);

@@ -105,6 +105,12 @@ class World {
   GameObject* findPath(std::string_view path) const;
   // Every object, depth first, roots in creation order (the "scene order").
   void forEachObject(const std::function<void(GameObject&)>& fn) const;
+  // The watched objects (GameObject::watchTransform) whose world transform changed since the
+  // last call, each once, in the order they first moved; the list is emptied. The caller reads
+  // each one's pose, which is what lets the next change list it again.
+  void takeMovedObjects(std::vector<GameObject*>& into);
+  // The list as it stands, left in place.
+  const std::vector<GameObject*>& movedObjects() const { return moved_; }
 
   // --- Scenes ---
   void setSceneSource(std::unique_ptr<SceneSource> source);
@@ -221,6 +227,7 @@ class World {
   friend class Component;
 
   void registerComponent(Component& c);
+  void noteMoved(GameObject& object);
   void activated(Component& c);  // awake/onEnable as needed
   void deactivated(Component& c);
   template <typename F>
@@ -253,6 +260,8 @@ class World {
   // handful of entries, compared by the address of the type's typeid.
   mutable std::vector<std::pair<const std::type_info*, void*>> foundSystems_;
 
+  // Before objects_, so it outlives them (a watched object leaves it when it goes).
+  std::vector<GameObject*> moved_;  // watched objects that moved (takeMovedObjects)
   std::unordered_map<const GameObject*, std::unique_ptr<GameObject>> objects_;
   std::vector<GameObject*> roots_;
   std::vector<Component*> components_;  // sorted by (execution order, creation) when !unsorted_

@@ -27,7 +27,7 @@ namespace engine {
 class Collider;
 class GameObject;
 class Rigidbody;
-struct RayHit;
+struct PhysicsState;  // the Bullet world behind it, inside the physics module
 
 class PhysicsWorld : public WorldSystem {
  public:
@@ -80,12 +80,10 @@ class PhysicsWorld : public WorldSystem {
   void remove(Rigidbody& body);
   void add(Collider& collider);
   void remove(Collider& collider);
-  struct Impl;
-  Impl& impl() { return *impl_; }
 
  private:
-  Hit toHit(const RayHit& hit, float length) const;
-  std::unique_ptr<Impl> impl_;
+  friend PhysicsState& physicsStateOf(PhysicsWorld& physics);
+  std::unique_ptr<PhysicsState> state_;
 };
 
 }  // namespace engine

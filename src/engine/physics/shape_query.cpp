@@ -52,7 +52,7 @@ void solidShapesIn(PhysicsWorld& physics, Vec3 lo, Vec3 hi, const Rigidbody* ign
   physics.flushPending();
   const btCollisionObject* skip = ignore ? bulletBodyOf(*ignore) : nullptr;
   thread_local std::vector<const btCollisionObject*> objects;
-  solidObjectsIn(physics.impl().dynamics, toBullet(lo), toBullet(hi),
+  solidObjectsIn(physicsStateOf(physics).dynamics, toBullet(lo), toBullet(hi),
                  queryMaskOf(PhysicsWorld::kAllSolid), skip, objects);
   for (const btCollisionObject* object : objects) {
     const btCollisionShape* shape = object->getCollisionShape();

@@ -56,6 +56,10 @@ bool Button::press() {
   // The press list may load a scene or hide this button; copy it first.
   std::vector<OperationCall> calls = onClick;
   world().runCalls(calls);
+  if (pressed) {
+    auto fn = pressed;  // it may destroy this button
+    fn();
+  }
   return true;
 }
 
@@ -98,6 +102,23 @@ void forEachUiObjectInDrawOrder(World& world, const std::function<void(GameObjec
   for (auto& [order, canvas] : canvases) walk(*canvas);
 }
 
+bool topmostAt(World& world, const GameObject& object, Vec2 point, Vec2 canvasSize) {
+  bool seen = false, covered = false;
+  forEachUiObjectInDrawOrder(world, [&](GameObject& o) {
+    if (&o == &object) {
+      seen = layoutBox(o, canvasSize).contains(point);
+      return;
+    }
+    if (!seen || covered) return;
+    const Button* b = o.findComponent<Button>();
+    const Image* img = o.findComponent<Image>();
+    const bool takesTaps =
+        (b && b->isActiveAndEnabled()) || (img && img->blocksTaps && img->isActiveAndEnabled());
+    if (takesTaps && layoutBox(o, canvasSize).contains(point)) covered = true;
+  });
+  return seen && !covered;
+}
+
 Button* hitTestButton(World& world, Vec2 point, Vec2 canvasSize) {
   Button* top = nullptr;
   // Draw order, so the last hit is the topmost one.
@@ -111,6 +132,12 @@ Button* hitTestButton(World& world, Vec2 point, Vec2 canvasSize) {
     top = buttonHere ? b : nullptr;
   });
   return top && top->usable() ? top : nullptr;
+}
+
+Vec2 canvasSizeOf(const GameObject& o) {
+  for (const GameObject* p = &o; p; p = p->parent())
+    if (const auto* c = p->findComponent<Canvas>()) return c->referenceSize;
+  return {1280, 720};
 }
 
 }  // namespace engine

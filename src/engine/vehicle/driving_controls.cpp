@@ -6,6 +6,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
+#include "engine/settings/settings.h"
 #include "engine/ui/ui.h"
 #include "engine/vehicle/vehicle_switches.h"
 
@@ -17,12 +18,6 @@ enum class Mode { Wheel, Tilt, Buttons };
 Mode modeOf(const VehicleSwitches& s) {
   if (s.wheelSteering) return Mode::Wheel;
   return s.tiltSteering ? Mode::Tilt : Mode::Buttons;
-}
-
-Vec2 canvasSizeOf(const GameObject& o) {
-  for (const GameObject* p = &o; p; p = p->parent())
-    if (const auto* c = p->findComponent<Canvas>()) return c->referenceSize;
-  return {1280, 720};
 }
 
 // Every component of type T under `root` (itself included), shown or not.
@@ -71,7 +66,13 @@ float DrivingControls::tiltSteer() const {
   return std::copysign(std::min(1.0f, beyond / span), roll);
 }
 
+void DrivingControls::followFeel() {
+  feel_ = SteeringFeel::from(Settings::of(world()));
+}
+
 void DrivingControls::onEnable() {
+  SteeringFeel::define(Settings::of(world()));
+  followFeel();
   buttons_.clear();
   wheels_.clear();
   forEachUnder<DriveButton>(gameObject(), [&](DriveButton& b) { buttons_.emplace_back(&b); });
@@ -102,8 +103,8 @@ DriveCommand DrivingControls::command() const {
   if (mode == Mode::Wheel)
     for (const Ref<SteeringWheel>& ref : wheels_)
       if (const SteeringWheel* w = ref.get(); w && w->isActiveAndEnabled())
-        touchSteer += w->steer();
-  if (mode == Mode::Tilt) touchSteer = tiltSteer();
+        touchSteer += feel_.shape(w->steer());
+  if (mode == Mode::Tilt) touchSteer = feel_.shape(tiltSteer());
   if (cmd.steer == 0) cmd.steer = std::clamp(touchSteer, -1.0f, 1.0f);
   return cmd;
 }
@@ -129,12 +130,23 @@ void SteeringWheel::reflect(ClassBuilder<SteeringWheel>& c) {
 void SteeringWheel::onDisable() {
   pointer_ = -1;
   angle_ = 0;
+  keyAngle_ = 0;
   showAngle();
 }
 
 void SteeringWheel::update() {
   const std::vector<Pointer>& pointers = world().input().pointers;
-  if (pointers.empty() && pointer_ < 0 && angle_ == 0) return;  // untouched and centred
+  // The keys or a controller's stick steer the car directly; the picture follows them at the
+  // wheel's own speed, so the player sees the wheel turn whatever steers.
+  const float keySteer = std::clamp(world().input().drive().steer, -1.0f, 1.0f);
+  const float keyStep = returnSpeed * world().time().unscaledDeltaTime();
+  const float keyWant = keySteer * maxAngle;
+  keyAngle_ = keyAngle_ < keyWant ? std::min(keyWant, keyAngle_ + keyStep)
+                                  : std::max(keyWant, keyAngle_ - keyStep);
+  if (pointers.empty() && pointer_ < 0 && angle_ == 0) {  // untouched and centred
+    showAngle();
+    return;
+  }
   UiBox box = layoutBox(gameObject(), canvasSizeOf(gameObject()));
   Vec2 centre{box.x + box.w * 0.5f, box.y + box.h * 0.5f};
   // Near the centre the direction jumps about; a finger there turns nothing.
@@ -175,7 +187,8 @@ void SteeringWheel::update() {
 }
 
 void SteeringWheel::showAngle() {
-  forEachUnder<Image>(gameObject(), [&](Image& picture) { picture.rotation = angle_; });
+  const float shown = pointer_ >= 0 || angle_ != 0 ? angle_ : keyAngle_;
+  forEachUnder<Image>(gameObject(), [&](Image& picture) { picture.rotation = shown; });
 }
 
 // --- DriveButton ---

@@ -17,6 +17,8 @@
 // device is upright in landscape) when the device has an accelerometer. Without one (a
 // desktop), the tilt mode is steered with the keyboard or controller, which work in every
 // mode.
+// The wheel's and the tilt's steering are shaped by the player's sensitivity and dead zone
+// (steering_feel.h), read from the settings every frame.
 #pragma once
 
 #include <string>
@@ -25,6 +27,7 @@
 #include "engine/core/component.h"
 #include "engine/core/input.h"
 #include "engine/core/reflection.h"
+#include "engine/vehicle/steering_feel.h"
 #include "engine/vehicle/vehicle_switches.h"
 
 namespace engine {
@@ -47,8 +50,12 @@ class DrivingControls : public Component {
  private:
   void onEnable() override;
   void start() override { showModeControls(); }
-  void update() override { showModeControls(); }
+  void update() override {
+    followFeel();
+    showModeControls();
+  }
   void showModeControls();
+  void followFeel();
   // The run-wide switches, owned by the World, which outlives every component.
   const VehicleSwitches& switches() const;
 
@@ -56,12 +63,15 @@ class DrivingControls : public Component {
   std::vector<Ref<SteeringWheel>> wheels_;
   int shownMode_ = -1;  // the mode whose controls are shown, -1 before the first
   mutable const VehicleSwitches* switches_ = nullptr;
+  SteeringFeel feel_;
 };
 
 // An on-screen steering wheel: press on it and drag round to turn it (clockwise steers right),
 // up to `maxAngle` either way; let go and it springs back to the centre. It reads the
 // pointers in its update, so the car sees a turn from the next frame. The Images on its object
-// and under it (the wheel's picture) are turned to match (Image::rotation).
+// and under it (the wheel's picture) are turned to match (Image::rotation); while no finger
+// turns it, the picture follows the keys' or a controller's steering instead (the car takes
+// that steering straight from the input, not from the wheel).
 class SteeringWheel : public Component {
  public:
   float maxAngle = 180;     // degrees of wheel turn for full lock
@@ -83,6 +93,7 @@ class SteeringWheel : public Component {
   int pointer_ = -1;        // the pointer turning it, -1 when let go
   float pointerAngle_ = 0;  // degrees, its last direction from the centre
   float angle_ = 0;
+  float keyAngle_ = 0;  // degrees the picture shows for the keys' or a controller's steering
 };
 
 // An on-screen button held to drive. Actions: "throttle", "brake", "handbrake", and "left" and

@@ -357,6 +357,71 @@ TEST_F(Physics, StaticCollidersFollowTheirObjectsAndDynamicBodiesMovedByScriptSt
   EXPECT_NEAR(t.object("Ball").position().y, 20 - 9.81f * kStep * kStep, 1e-3f);
 }
 
+// Only what moved is looked at each step, so each way of being moved must still be seen: a
+// static collider whose parent moves, one moved twice before a step, one moved again after the
+// physics caught up, and a trigger riding on a falling body.
+TEST_F(Physics, MovesThroughParentsAndRepeatedMovesAreAllFollowed) {
+  load(R"(
+    {"name": "Rack", "position": [0, 0, 0], "children": [
+      {"name": "Wall", "position": [0, 1, 5],
+       "components": [{"type": "Collider", "size": [4, 2, 0.5]}]}]},
+    {"name": "Gate", "position": [0, 1, 20], "components": [
+      {"type": "Collider", "size": [2, 2, 2], "isTrigger": true}, {"type": "Recorder"}]},
+    {"name": "Crate", "position": [0, 6, 20], "components": [
+      {"type": "Rigidbody"}, {"type": "Collider", "size": [0.5, 0.5, 0.5]}],
+     "children": [{"name": "Halo", "components": [
+       {"type": "Collider", "size": [3, 0.2, 3], "isTrigger": true}, {"type": "Recorder"}]}]},
+    {"name": "Post", "position": [1.2, 3, 20], "components": [
+      {"type": "Rigidbody", "isKinematic": true}, {"type": "Collider", "size": [0.2, 0.2, 0.2]}]})");
+  auto wallAt = [&] {
+    auto hit = physics().raycast({0, 1, 0}, {0, 1, 30}, engine::PhysicsWorld::kStatic);
+    return hit ? hit->distance : -1.0f;
+  };
+  steps(1);
+  EXPECT_NEAR(wallAt(), 4.75f, 1e-3f);
+  t.object("Rack").setPosition({0, 0, 2});  // the wall's own object is untouched
+  steps(1);
+  EXPECT_NEAR(wallAt(), 6.75f, 1e-3f);
+  t.object("Rack").setPosition({0, 0, 3});
+  t.object("Rack").setPosition({0, 0, 4});  // twice before a step: the last one counts
+  steps(1);
+  EXPECT_NEAR(wallAt(), 8.75f, 1e-3f);
+  t.object("Rack/Wall").setPosition({0, 1, 1.25f});  // again once the physics has caught up
+  steps(1);
+  EXPECT_NEAR(wallAt(), 1.0f, 1e-3f);
+  // The crate falls through the gate; the halo it carries passes the kinematic post on the way.
+  take();
+  steps(60);
+  EXPECT_THAT(take(), UnorderedElementsAre("Gate trigger Crate tag Untagged body Crate",
+                                           "Halo trigger Post tag Untagged body Post"));
+}
+
+// A body of one collider at its centre has that collider's shape itself; a body whose collider
+// sits off its centre keeps a compound. Queries and contacts name the collider either way.
+TEST_F(Physics, ABodyOfOneCentredColliderIsHitAndHeardAsThatCollider) {
+  load(R"(
+    {"name": "Floor", "position": [0, -0.5, 0], "components": [
+      {"type": "Collider", "size": [40, 1, 40]}, {"type": "Recorder"}]},
+    {"name": "Centred", "position": [-3, 0.5, 0], "components": [
+      {"type": "Rigidbody"}, {"type": "Collider", "size": [1, 1, 1]}, {"type": "Recorder"}]},
+    {"name": "Offset", "position": [3, 0.5, 0], "components": [
+      {"type": "Rigidbody"}, {"type": "Collider", "size": [1, 1, 1], "center": [0, 0.25, 0]},
+      {"type": "Recorder"}]})");
+  for (const char* name : {"Centred", "Offset"}) {
+    const float x = t.object(name).position().x;
+    auto hit = physics().raycast({x, 5, 0}, {x, -5, 0}, engine::PhysicsWorld::kDynamic);
+    ASSERT_TRUE(hit) << name;
+    EXPECT_EQ(&hit->collider->gameObject(), &t.object(name));
+  }
+  steps(30);
+  EXPECT_THAT(take(), UnorderedElementsAre("Floor collision Centred collider Centred",
+                                           "Centred collision Floor collider Floor",
+                                           "Floor collision Offset collider Offset",
+                                           "Offset collision Floor collider Floor"));
+  EXPECT_NEAR(t.object("Centred").position().y, 0.5f, 0.02f);
+  EXPECT_NEAR(t.object("Offset").position().y, 0.25f, 0.02f);
+}
+
 TEST_F(Physics, QueriesSkipTriggersAndKeepToTheirLayers) {
   load(R"(
     {"name": "Fog", "position": [0, 0, 2], "components": [{"type": "Collider", "size": [4, 4, 1], "isTrigger": true}]},
