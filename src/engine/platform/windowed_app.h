@@ -85,6 +85,7 @@ class WindowedApp {
   void openController(int deviceIndex);
   void openAccelerometer();
   std::string debugText() const;
+  std::string frameRateText() const;  // "60 fps  16.7 ms", from the smoothed frame time
   void reportStartup();
 
   World& world_;
