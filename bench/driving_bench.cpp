@@ -8,7 +8,9 @@
 // the rounds below it). At 60 fps the scripts' checks are left out, since a drive at another
 // frame length need not end exactly where the script expects; whether the level was completed
 // is shown. A last line gives the cost of a frame with the game frozen (time scale 0, no
-// physics step): the logic alone. Figures only; nothing is asserted.
+// physics step): the logic alone. Every figure is given twice, side by side from the same
+// rounds: with the driving aids (guide lines, parking sensors) on, as a player starts, and with
+// both switched off in the settings. Figures only; nothing is asserted.
 //
 // Usage: driving_bench [ROUNDS [LEVEL]]   (each level, or only LEVEL, is driven ROUNDS times per
 // frame length)
@@ -29,6 +31,7 @@
 #include "engine/platform/headless.h"
 #include "engine/register.h"
 #include "engine/scene/scene_files.h"
+#include "engine/settings/settings.h"
 #include "game/register.h"
 
 namespace {
@@ -87,7 +90,7 @@ struct Game {
   engine::ClassRegistry classes;
   std::unique_ptr<engine::World> world;
 
-  Game() {
+  explicit Game(bool aids) {
     engine::registerEngineClasses(classes);
     game::registerGameClasses(classes);
     classes.resetSharedFlags();  // each round is an app start
@@ -95,6 +98,11 @@ struct Game {
     world->setDevice(std::make_unique<engine::HeadlessDevice>(world->log()));
     engine::installAudio(*world, std::make_unique<engine::AudioSystem>());
     world->setSceneSource(std::make_unique<engine::SceneFiles>(FC_SOURCE_DATA_DIR));
+    engine::Settings& settings = engine::Settings::of(*world);
+    for (const char* name : {"view.guide-lines", "view.parking-sensors"}) {
+      settings.defineBool(name, true);
+      settings.setBool(name, aids);
+    }
   }
 
   // Runs `script` on a fresh console, timing every frame; the first scene is built outside the
@@ -144,7 +152,7 @@ void report(const char* what, const Run& r, bool showCompleted, bool completed) 
   double mean = 0;
   for (double us : r.frameMicros) mean += us;
   mean /= std::max<size_t>(1, r.frameMicros.size());
-  std::printf("  %-12s %6zu frames %8.2f us/frame mean %8.2f p50 %8.2f p99", what,
+  std::printf("  %-22s %6zu frames %8.2f us/frame mean %8.2f p50 %8.2f p99", what,
               r.frameMicros.size(), mean, percentile(r.frameMicros, 0.5),
               percentile(r.frameMicros, 0.99));
   if (r.steps)
@@ -168,55 +176,65 @@ int main(int argc, char** argv) {
     const char* title;
     const char* dt;  // nullptr: the scripts as they are
   };
+  // Each round drives a level with the aids on and then off, so both see the same machine.
+  const bool aidsOf[2] = {true, false};
+  const char* suffix[2] = {"", ", no aids"};
   for (const Variant& v : {Variant{"0.05 s frames, as the scripts drive", nullptr},
                            Variant{"60 fps frames", "0.0166667"}}) {
     std::printf("%s:\n", v.title);
-    Game warmUp;
+    Game warmUp(true);
     warmUp.drive(v.dt ? atFrameLength(scripts[0], v.dt) : scripts[0]);
-    Run all;
+    Run all[2];
     for (int level = 1; level <= kLevels; ++level) {
       if (only && level != only) continue;
       const std::string& s = scripts[static_cast<size_t>(level - 1)];
       const std::string script = v.dt ? atFrameLength(s, v.dt) : s;
       // The median round, with the quickest and slowest beside it: on a shared machine one
       // round alone says as much about what else was running as about the game.
-      std::vector<Run> levelRuns;
-      bool completed = true;
-      for (int round = 0; round < rounds; ++round) {
-        Game g;
-        levelRuns.push_back(g.drive(script));
-        completed = completed && levelRuns.back().completed;
+      std::vector<Run> levelRuns[2];
+      bool completed[2] = {true, true};
+      for (int round = 0; round < rounds; ++round)
+        for (int a = 0; a < 2; ++a) {
+          Game g(aidsOf[a]);
+          levelRuns[a].push_back(g.drive(script));
+          completed[a] = completed[a] && levelRuns[a].back().completed;
+        }
+      for (int a = 0; a < 2; ++a) {
+        std::vector<Run>& runs = levelRuns[a];
+        std::sort(runs.begin(), runs.end(),
+                  [](const Run& x, const Run& y) { return x.wallSeconds < y.wallSeconds; });
+        const Run& median = runs[runs.size() / 2];
+        const std::string name = "level " + std::to_string(level) + suffix[a];
+        report(name.c_str(), median, true, completed[a]);
+        if (runs.size() > 1)
+          std::printf(
+              "  %-12s rounds from %.2f to %.2f us/frame\n", "",
+              runs.front().wallSeconds * 1e6 /
+                  static_cast<double>(std::max<size_t>(1, runs.front().frameMicros.size())),
+              runs.back().wallSeconds * 1e6 /
+                  static_cast<double>(std::max<size_t>(1, runs.back().frameMicros.size())));
+        all[a].add(median);
       }
-      std::sort(levelRuns.begin(), levelRuns.end(),
-                [](const Run& a, const Run& b) { return a.wallSeconds < b.wallSeconds; });
-      const Run& median = levelRuns[levelRuns.size() / 2];
-      const std::string name = "level " + std::to_string(level);
-      report(name.c_str(), median, true, completed);
-      if (levelRuns.size() > 1)
-        std::printf(
-            "  %-12s rounds from %.2f to %.2f us/frame\n", "",
-            levelRuns.front().wallSeconds * 1e6 /
-                static_cast<double>(std::max<size_t>(1, levelRuns.front().frameMicros.size())),
-            levelRuns.back().wallSeconds * 1e6 /
-                static_cast<double>(std::max<size_t>(1, levelRuns.back().frameMicros.size())));
-      all.add(median);
     }
-    report("all ten", all, false, true);
+    for (int a = 0; a < 2; ++a)
+      report((std::string("all ten") + suffix[a]).c_str(), all[a], false, true);
   }
-  Run frozen;
+  Run frozen[2];
   for (int level = 1; level <= kLevels; ++level) {
     if (only && level != only) continue;
-    Run best;
-    for (int round = 0; round < rounds; ++round) {
-      Game g;
-      Run r = g.frozen(level, 300);
-      r.wallSeconds = 0;
-      for (double us : r.frameMicros) r.wallSeconds += us * 1e-6;
-      if (round == 0 || r.wallSeconds < best.wallSeconds) best = r;
-    }
-    frozen.add(best);
+    Run best[2];
+    for (int round = 0; round < rounds; ++round)
+      for (int a = 0; a < 2; ++a) {
+        Game g(aidsOf[a]);
+        Run r = g.frozen(level, 300);
+        r.wallSeconds = 0;
+        for (double us : r.frameMicros) r.wallSeconds += us * 1e-6;
+        if (round == 0 || r.wallSeconds < best[a].wallSeconds) best[a] = r;
+      }
+    for (int a = 0; a < 2; ++a) frozen[a].add(best[a]);
   }
   std::printf("frozen (time scale 0), 60 fps:\n");
-  report("all ten", frozen, false, true);
+  for (int a = 0; a < 2; ++a)
+    report((std::string("all ten") + suffix[a]).c_str(), frozen[a], false, true);
   return 0;
 }

@@ -27,6 +27,9 @@
 #include "engine/vehicle/driving_console.h"
 #include "engine/vehicle/driving_controls.h"
 #include "engine/vehicle/follow_camera.h"
+#include "engine/vehicle/guide_lines.h"
+#include "engine/vehicle/parking_sensor_display.h"
+#include "engine/vehicle/parking_sensors.h"
 
 namespace engine {
 
@@ -57,6 +60,9 @@ void registerEngineClasses(ClassRegistry& r) {
   r.add<Camera>("Camera");
   r.add<Sun>("Sun");
   r.add<CarModel>("CarModel");
+  r.add<GuideLines>("GuideLines");
+  r.add<ParkingSensors>("ParkingSensors");
+  r.add<ParkingSensorDisplay>("ParkingSensorDisplay");
 }
 
 void addEngineConsoleCommands(Console& console) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <mutex>
 
 #include "engine/audio/mixer_internal.h"
@@ -74,6 +75,8 @@ void AudioSystem::publish() {
   c.engineSpeed = engineSpeed_;
   c.engineThrottle = engineThrottle_;
   c.squealLevel = squealLevel_;
+  c.beepOn = beepOn_;
+  c.beepInterval = beepInterval_;
   c.carGain = volumes_.master * volumes_.car;
   c.effectsGain = volumes_.master * volumes_.effects;
   c.interfaceGain = volumes_.master * volumes_.interface;
@@ -147,12 +150,21 @@ void AudioSystem::squeal(float level) {
   publish();
 }
 
+void AudioSystem::parkingBeep(float interval) {
+  beepOn_ = true;
+  beepSetThisFrame_ = true;
+  beepInterval_ = std::isfinite(interval) ? std::max(interval, 0.0f) : 0.0f;
+  publish();
+}
+
 void AudioSystem::frameStarted(bool muted) {
   muted_ = muted;
   if (!engineSetThisFrame_) engineOn_ = false;
   if (!squealSetThisFrame_) squealLevel_ = 0;
+  if (!beepSetThisFrame_) beepOn_ = false;
   engineSetThisFrame_ = false;
   squealSetThisFrame_ = false;
+  beepSetThisFrame_ = false;
   publish();
 }
 

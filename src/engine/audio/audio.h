@@ -59,8 +59,8 @@ struct EnumNames<Sound> {
 };
 
 // The player's volumes, each 0 (silent) .. 1 (full). `master` scales the other three: the car
-// (engine note and tyre squeal), the game's effects (thumps, parking ticks, jingles) and the
-// interface (button clicks). The pause switch silences everything whatever they are.
+// (engine note and tyre squeal), the game's effects (thumps, parking ticks, the parking
+// sensors' beeps, jingles) and the interface (button clicks). The pause switch silences everything whatever they are.
 struct Volumes {
   float master = 1, car = 1, effects = 1, interface = 1;
   bool operator==(const Volumes&) const = default;
@@ -104,6 +104,10 @@ class AudioSystem : public AudioControl {
   void engineNote(float speed, float throttle);
   // Tyre squeal at `level` 0..1 (0 is none). Continuous, like engineNote.
   void squeal(float level);
+  // The parking sensors' beeps: one short beep every `interval` seconds (from one beep's start
+  // to the next), or a steady tone for 0. Continuous, like engineNote: a frame without a call
+  // lets the beeping stop (a beep under way finishes its few milliseconds of fade).
+  void parkingBeep(float interval);
 
   // The frame boundary, called by the world's AudioFrames at the start of every frame:
   // continuous voices not set during the frame that ended fade out. `muted` silences the
@@ -138,6 +142,8 @@ class AudioSystem : public AudioControl {
   float engineSpeed_ = 0, engineThrottle_ = 0;
   float squealLevel_ = 0;
   bool squealSetThisFrame_ = false;
+  bool beepOn_ = false, beepSetThisFrame_ = false;
+  float beepInterval_ = 0;
 };
 
 // The game's handle on audio. Cheap to make; every call does nothing when the world's audio
@@ -157,6 +163,9 @@ class Audio {
   }
   void squeal(float level) const {
     if (system_) system_->squeal(level);
+  }
+  void parkingBeep(float interval) const {
+    if (system_) system_->parkingBeep(interval);
   }
   bool available() const { return system_ != nullptr; }
   // Full volumes when there is no AudioSystem.

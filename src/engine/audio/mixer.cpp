@@ -28,12 +28,14 @@ Mixer::Mixer(int sampleRate)
     : sampleRate_(sampleRate),
       engine_(sampleRate),
       squeal_(sampleRate),
+      beep_(sampleRate),
       gainStep_(1.0f / (kSilenceFade * static_cast<float>(sampleRate))) {}
 
 void Mixer::setControls(const MixerControls& controls) {
   controls_ = controls;
   engine_.set(controls.engineOn, controls.engineSpeed, controls.engineThrottle);
   squeal_.set(controls.squealLevel);
+  beep_.set(controls.beepOn, controls.beepInterval);
 }
 
 void Mixer::trigger(OneShot sound, float strength) {
@@ -50,7 +52,7 @@ void Mixer::trigger(OneShot sound, float strength) {
 }
 
 bool Mixer::sounding() const {
-  return engine_.sounding() || squeal_.sounding() || playingOneShots() > 0;
+  return engine_.sounding() || squeal_.sounding() || beep_.sounding() || playingOneShots() > 0;
 }
 
 size_t Mixer::playingOneShots() const {
@@ -90,7 +92,7 @@ void Mixer::render(float* out, size_t frames) {
     carGain_ = towards(carGain_, controls_.carGain, gainStep_);
     effectsGain_ = towards(effectsGain_, controls_.effectsGain, gainStep_);
     interfaceGain_ = towards(interfaceGain_, controls_.interfaceGain, gainStep_);
-    float continuous = (engine_.next() + squeal_.next()) * carGain_;
+    float continuous = (engine_.next() + squeal_.next()) * carGain_ + beep_.next() * effectsGain_;
     float oneShots = 0;
     for (OneShotVoice& v : oneShots_)
       if (v.active())

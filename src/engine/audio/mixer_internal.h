@@ -19,8 +19,10 @@ struct MixerControls {
   float engineSpeed = 0;     // m/s
   float engineThrottle = 0;  // 0..1
   float squealLevel = 0;     // 0..1
+  bool beepOn = false;
+  float beepInterval = 0;    // seconds from beep to beep; 0 a steady tone
   // The player's volumes, master included, 0..1 each: the car (engine note and squeal), the
-  // game's effects (thumps, ticks, jingles) and the interface (clicks).
+  // game's effects (thumps, ticks, jingles, the parking beeper) and the interface (clicks).
   float carGain = 1, effectsGain = 1, interfaceGain = 1;
 };
 
@@ -49,6 +51,7 @@ class Mixer {
   MixerControls controls_;
   EngineVoice engine_;
   SquealVoice squeal_;
+  BeepVoice beep_;
   std::array<OneShotVoice, kOneShotVoices> oneShots_;
   uint32_t nextSeed_ = 1;
   float gain_ = 1;         // fade of the continuous voices, 0..1

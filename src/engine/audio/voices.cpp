@@ -159,6 +159,31 @@ float SquealVoice::next() {
   return level_ * (0.24f * tone + 0.18f * band_);
 }
 
+// --- Parking beeps ---
+
+BeepVoice::BeepVoice(int sampleRate)
+    : sampleRate_(static_cast<float>(sampleRate)), edge_(glideStep(0.003f, sampleRate_)) {}
+
+void BeepVoice::set(bool on, float interval) {
+  if (on && !on_) sinceBeat_ = 0;
+  on_ = on;
+  interval_ = std::max(finiteOrZero(interval), 0.0f);
+}
+
+float BeepVoice::next() {
+  if (!on_ && level_ == 0) return 0;
+  sinceBeat_ += 1.0f / sampleRate_;
+  if (interval_ > 0 && sinceBeat_ >= interval_) sinceBeat_ = std::fmod(sinceBeat_, interval_);
+  const bool gate =
+      on_ && (interval_ <= 0 || sinceBeat_ < std::min(kBeepLength, interval_ / 2));
+  level_ += ((gate ? 1.0f : 0.0f) - level_) * edge_;
+  if (!gate && level_ < kInaudible) level_ = 0;
+  if (level_ == 0) return 0;
+  phase_ += kTwoPi * kPitch / sampleRate_;
+  if (phase_ >= kTwoPi) phase_ -= kTwoPi;
+  return level_ * 0.22f * (std::sin(phase_) + 0.12f * std::sin(2 * phase_));
+}
+
 // --- One-shots ---
 
 float OneShotVoice::length(OneShot sound) {

@@ -84,6 +84,30 @@ class SquealVoice {
   float band_ = 0, low_ = 0;  // state-variable filter of the noise
 };
 
+// The parking sensors' beeper: a bright, short beep repeating at an interval, or a steady tone.
+class BeepVoice {
+ public:
+  static constexpr float kPitch = 2600;        // Hz
+  static constexpr float kBeepLength = 0.07f;  // seconds, at most half the interval
+
+  explicit BeepVoice(int sampleRate);
+  // `interval` seconds from one beep's start to the next (0: a steady tone). Switching on
+  // starts with a beep; a new interval keeps the beat's place, so a quickening beep does not
+  // stutter.
+  void set(bool on, float interval);
+  float next();
+  bool sounding() const { return level_ > 0; }
+
+ private:
+  float sampleRate_;
+  bool on_ = false;
+  float interval_ = 0;
+  float sinceBeat_ = 0;  // seconds since the present beep began
+  float level_ = 0;      // the envelope, 0..1
+  float phase_ = 0;
+  float edge_;           // per-sample glide of the envelope: a few milliseconds
+};
+
 class OneShotVoice {
  public:
   OneShotVoice() = default;

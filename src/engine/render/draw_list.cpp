@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
+#include "engine/render/ground_markings.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_data.h"
 #include "engine/render/models.h"
@@ -163,6 +164,8 @@ void DrawListBuilder::build(World& world, const DrawTarget& target, DrawList& ou
   out.shadowPass.clear();
   out.opaquePass.clear();
   out.transparentPass.clear();
+  out.groundMarkings.clear();
+  out.groundMarkingVertices = 0;
   out.hasCamera = false;
   out.skyColor = kNoCameraSky;
   out.shadowStrength = 0;
@@ -274,6 +277,24 @@ void DrawListBuilder::build(World& world, const DrawTarget& target, DrawList& ou
     out.instances.push_back(t.instance);
   }
   if (!out.shadowPass.empty()) out.shadowStrength = clamp01(light.shadowStrength);
+  addGroundMarkings(world, out);
+}
+
+void DrawListBuilder::addGroundMarkings(World& world, DrawList& out) {
+  const GroundMarkings* markings = world.findSystem<GroundMarkings>();
+  if (!markings || markings->vertices().empty()) return;
+  const std::vector<MarkingVertex>& vertices = markings->vertices();
+  const float hidden = clamp01(markings->hiddenOpacity);
+  out.groundMarkings.reserve(vertices.size() * (hidden > 0 ? 14 : 7));
+  auto append = [&](float opacity) {
+    for (const MarkingVertex& v : vertices)
+      out.groundMarkings.insert(out.groundMarkings.end(),
+                                {v.position.x, v.position.y, v.position.z, v.color.r, v.color.g,
+                                 v.color.b, v.color.a * opacity});
+  };
+  append(1);
+  if (hidden > 0) append(hidden);
+  out.groundMarkingVertices = vertices.size();
 }
 
 }  // namespace engine

@@ -6,7 +6,9 @@
 // What goes in: every shown MeshRenderer under shown objects (a model adds one item per part),
 // the shown Camera of highest depth (ties: the first in scene order) and the first shown Sun.
 // The camera pass keeps what its frustum may see; the shadow pass what casts a shadow (not
-// planes, not see-through materials) inside the square the shadow map covers.
+// planes, not see-through materials) inside the square the shadow map covers. The world's
+// GroundMarkings go in as they are (they are few, and drawn whether or not the frustum sees
+// them).
 #pragma once
 
 #include <cstddef>
@@ -70,6 +72,12 @@ struct DrawList {
   // By mesh, near ones first within a batch; shadow casters by mesh; see-through surfaces one
   // at a time, far to near.
   std::vector<DrawBatch> shadowPass, opaquePass, transparentPass;
+  // The ground markings, x y z r g b a per vertex and three vertices a triangle, drawn unlit
+  // after the opaque pass and the sky: the first `groundMarkingVertices` as they are where
+  // nothing stands in front of them, then (unless their hidden opacity is 0) the same ones
+  // again at that opacity, for where something does.
+  std::vector<float> groundMarkings;
+  size_t groundMarkingVertices = 0;
 
   bool shadows() const { return !shadowPass.empty(); }
 };
@@ -90,6 +98,7 @@ class DrawListBuilder {
   };
   void collect(World& world, GameObject& o, const Mat4& parent, Camera*& camera, Sun*& sun);
   void addRenderer(World& world, MeshRenderer& r, const Mat4& model);
+  void addGroundMarkings(World& world, DrawList& out);
   void warnOnce(const std::string& text);
 
   Log& log_;

@@ -100,7 +100,12 @@ struct Renderer::Impl {
   // The one draw loop of every pass: a call per batch, with its instances bound.
   int drawBatches(const std::vector<DrawBatch>& batches);
   void drawSky(const DrawList& list);
+  void drawGroundMarkings(const DrawList& list);
   void drawDebugLines(World& world, const Mat4& viewProj);
+  // Draws `count` vertices of `data` (x y z r g b a each) from vertex `first` with the unlit
+  // colour program.
+  void drawColoured(const std::vector<float>& data, GLenum mode, const Mat4& viewProj,
+                    size_t first, size_t count);
 };
 
 void Renderer::Impl::init(std::vector<TextureImage> textures) {
@@ -500,6 +505,7 @@ void Renderer::Impl::submit(World& world, const DrawList& list) {
   stats.instances += drawBatches(list.opaquePass);
 
   drawSky(list);
+  drawGroundMarkings(list);
 
   if (!list.transparentPass.empty()) {
     glUseProgram(surface);
@@ -540,6 +546,44 @@ void Renderer::Impl::drawSky(const DrawList& list) {
   glEnable(GL_CULL_FACE);
 }
 
+void Renderer::Impl::drawColoured(const std::vector<float>& data, GLenum mode,
+                                  const Mat4& viewProj, size_t first, size_t count) {
+  glUseProgram(lines);
+  glUniformMatrix4fv(lineViewProj, 1, GL_FALSE, viewProj.m);
+  glBindVertexArray(lineVao);
+  glBindBuffer(GL_ARRAY_BUFFER, lineVbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
+               GL_STREAM_DRAW);
+  glDrawArrays(mode, static_cast<GLint>(first), static_cast<GLsizei>(count));
+  ++stats.drawCalls;
+}
+
+void Renderer::Impl::drawGroundMarkings(const DrawList& list) {
+  const size_t count = list.groundMarkingVertices;
+  if (!count) return;
+  // Over the ground they lie on (pulled towards the camera so they never flicker into it), under
+  // anything standing in front of them; blended, and leaving the depth buffer to the scene.
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(-2.0f, -4.0f);
+  drawColoured(list.groundMarkings, GL_TRIANGLES, list.viewProj, 0, count);
+  // Then faintly where something stands in front of them: the second copy, at their hidden
+  // opacity, from the same upload.
+  if (list.groundMarkings.size() / 7 == 2 * count) {
+    glDepthFunc(GL_GREATER);
+    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(count), static_cast<GLsizei>(count));
+    ++stats.drawCalls;
+    glDepthFunc(GL_LESS);
+  }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glEnable(GL_CULL_FACE);
+}
+
 void Renderer::Impl::drawDebugLines(World& world, const Mat4& viewProj) {
   const DebugLines* debugLines = world.findSystem<DebugLines>();
   if (!debugLines || debugLines->lines().empty()) return;
@@ -550,14 +594,7 @@ void Renderer::Impl::drawDebugLines(World& world, const Mat4& viewProj) {
       data.insert(data.end(), {p.x, p.y, p.z, l.color.r, l.color.g, l.color.b, l.color.a});
   // Drawn over everything: a debug view is for seeing what is hidden.
   glDisable(GL_DEPTH_TEST);
-  glUseProgram(lines);
-  glUniformMatrix4fv(lineViewProj, 1, GL_FALSE, viewProj.m);
-  glBindVertexArray(lineVao);
-  glBindBuffer(GL_ARRAY_BUFFER, lineVbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
-               GL_STREAM_DRAW);
-  glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(data.size() / 7));
-  ++stats.drawCalls;
+  drawColoured(data, GL_LINES, viewProj, 0, data.size() / 7);
   glEnable(GL_DEPTH_TEST);
 }
 

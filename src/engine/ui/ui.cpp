@@ -42,6 +42,7 @@ void Image::reflect(ClassBuilder<Image>& c) {
       .choiceField("shape", &Image::shape, imageShapeNames)
       .field("cornerRadius", &Image::cornerRadius)
       .field("rotation", &Image::rotation)
+      .field("thickness", &Image::thickness)
       .field("blocksTaps", &Image::blocksTaps);
 }
 

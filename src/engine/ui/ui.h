@@ -84,6 +84,8 @@ class Image : public Component {
   // empty draws a plain rectangle.
   std::string shape;
   float cornerRadius = 0;  // reference pixels
+  // The width of a "ring", reference pixels; 0 is a fifth of its radius or so.
+  float thickness = 0;
   // Turns the picture about its box's centre, degrees clockwise (a steering wheel); taps still
   // go by the unturned box.
   float rotation = 0;

@@ -73,9 +73,12 @@ void drawShape(ImDrawList& dl, const Image& img, Rect r, float scale, ImU32 col,
       dl.AddCircleFilled(r.centre(), rad, col, 48);
   } else if (shape == "ring") {
     float rad = std::min(r.w(), r.h()) / 2;
-    float thick = std::max(2.0f, rad * 0.22f);
+    float thick = img.thickness > 0 ? std::min(img.thickness * scale, rad)
+                                    : std::max(2.0f, rad * 0.22f);
     float a0 = -kPi / 2, a1 = a0 + 2 * kPi * (radial ? fill : 1.0f);
-    dl.PathArcTo(r.centre(), rad - thick / 2, a0, a1, 64);
+    // As smooth as a whole ring's 64 segments, without spending them on a short arc.
+    const int segments = std::max(4, static_cast<int>(std::ceil(64 * (a1 - a0) / (2 * kPi))));
+    dl.PathArcTo(r.centre(), rad - thick / 2, a0, a1, segments);
     dl.PathStroke(col, 0, thick);
   } else if (shape.empty() || shape == "rounded") {
     float corner = img.cornerRadius * scale;

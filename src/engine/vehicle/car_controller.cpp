@@ -193,6 +193,7 @@ void CarController::start() {
 void CarController::onDisable() {
   dropVehicle();
   steerAngle_ = 0;
+  reversing_ = false;
   command_ = {};
   engineLoad_ = 0;
   tyreSlide_ = 0;
@@ -260,6 +261,10 @@ void CarController::fixedUpdate() {
   const float v = forwardSpeed();
   const float ahead = std::clamp(command_.throttle, 0.0f, 1.0f);
   const float back = std::clamp(std::max(command_.brake, -command_.throttle), 0.0f, 1.0f);
+  if (v < -kStandstill || (v <= kStandstill && back > 0 && !(ahead > 0)))
+    reversing_ = true;
+  else if (v > kStandstill || ahead > 0)
+    reversing_ = false;
 
   float engine = 0;  // newtons over the driven wheels; negative backs up
   float brakes = 0;  // newtons over all wheels

@@ -86,6 +86,9 @@ class CarController : public Component {
   bool driving() const;
   // Wheels in contact with the ground now (0..4).
   int wheelsOnGround() const;
+  // Whether the car is in reverse: rolling backwards, or standing with the controls asking to
+  // back up. Standing with no pedal keeps the last direction; a car starts out going forwards.
+  bool reversing() const { return reversing_; }
   // What the controls asked in the last physics step.
   const DriveCommand& lastCommand() const { return command_; }
   // The share of the engine's (or the reverse gear's) full force it gave in the last physics
@@ -116,6 +119,7 @@ class CarController : public Component {
   bool frontDriven_ = false, rearDriven_ = true;
   DriveCommand command_;
   float steerAngle_ = 0;  // degrees
+  bool reversing_ = false;
   float engineLoad_ = 0;  // 0..1
   float tyreSlide_ = 0;   // m/s
   bool warnedNoBody_ = false;

@@ -3,6 +3,7 @@
 #include "engine/automation/console.h"
 #include "engine/physics/collider.h"
 #include "engine/vehicle/car_controller.h"
+#include "engine/vehicle/parking_aids_console.h"
 #include "engine/vehicle/follow_camera.h"
 #include "engine/vehicle/vehicle_switches.h"
 
@@ -42,6 +43,8 @@ void addDrivingConsoleCommands(Console& console) {
     in.scripted = true;
     in.script = d;
   });
+
+  addParkingAidsConsoleCommands(console);
 
   // As the camera key and the camera button do: the next view, or a named one.
   console.addCommand("camera", 1, 1, [](Console& c, const Console::Args& a) {

@@ -5,7 +5,7 @@
 //   speed                                    the active car's speed, metres per second
 //   steering                                 the steering mode: wheel, tilt or buttons
 //   camera-target                            the follow camera's target object, or none
-// and the console's `bodyOf` hook, so `enter` and `collide` report the body of an existing
+// and the driving aids' `sensor` and `guide-path` (parking_aids_console.h); and the console's `bodyOf` hook, so `enter` and `collide` report the body of an existing
 // object as the physics would.
 #pragma once
 

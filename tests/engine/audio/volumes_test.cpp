@@ -22,6 +22,7 @@ using engine::Volumes;
 void engineSound(AudioSystem& a) { a.engineNote(4, 0.3f); }
 void clickSound(AudioSystem& a) { a.play(Sound::Click); }
 void thumpSound(AudioSystem& a) { a.thump(3); }
+void beepSound(AudioSystem& a) { a.parkingBeep(0); }  // the parking sensors' steady tone
 
 // The loudness of `sound` at `volumes`, against the same sound at full volume.
 float loudnessAt(const Volumes& volumes, const std::function<void(AudioSystem&)>& sound) {
@@ -54,6 +55,9 @@ TEST(Volumes, EachKindOfSoundFollowsItsOwnVolumeAndTheMaster) {
       {"thump at interface 0", thumpSound, {1, 1, 1, 0}, 1},
       {"thump at master 50, effects 50", thumpSound, {0.5f, 1, 0.5f, 1}, 0.25f},
       {"click at master 0", clickSound, {0, 1, 1, 1}, 0},
+      {"parking beep at effects 50", beepSound, {1, 1, 0.5f, 1}, 0.5f},
+      {"parking beep at car and interface 0", beepSound, {1, 0, 1, 0}, 1},
+      {"parking beep at master 50", beepSound, {0.5f, 1, 1, 1}, 0.5f},
   };
   for (const Case& c : cases) EXPECT_NEAR(loudnessAt(c.volumes, c.sound), c.loudness, 0.02f) << c.what;
 }

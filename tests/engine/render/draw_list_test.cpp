@@ -7,6 +7,7 @@
 #include "engine/render/draw_list.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/render/ground_markings.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_data.h"
 #include "engine/render/sun.h"
@@ -167,6 +168,56 @@ TEST_F(Frame, AnUnknownMeshIsWarnedAboutOnceAndLeftOut) {
   build();
   EXPECT_EQ(seen.count("MeshRenderer on 'NearBox': no mesh or model named 'teapot'"), 1);
   EXPECT_EQ(batchOf(list.opaquePass, "box")->count, 1u);
+}
+
+TEST_F(Frame, GroundMarkingsComeAsTheyAreThenAgainAtTheirHiddenOpacity) {
+  auto& markings = engine::GroundMarkings::of(t.world());
+  markings.hiddenOpacity = 0.25f;
+  const engine::Color green{0.1f, 0.9f, 0.2f, 0.8f};
+  // Two triangles ahead of the camera and one behind it: markings are not culled.
+  markings.addQuad({{-1, 0, 4}, green}, {{1, 0, 4}, green}, {{1, 0, 6}, green},
+                   {{-1, 0, 6}, green});
+  markings.addTriangle({{0, 0, -3}, green}, {{1, 0, -3}, green}, {{0, 0, -4}, green});
+  const DrawList& l = build();
+  ASSERT_EQ(l.groundMarkingVertices, 9u);
+  ASSERT_EQ(l.groundMarkings.size(), 2u * 9 * 7) << "x y z r g b a, shown and hidden copies";
+  for (size_t v = 0; v < 9; ++v) {
+    const float* shown = &l.groundMarkings[v * 7];
+    const float* hidden = &l.groundMarkings[(9 + v) * 7];
+    const engine::MarkingVertex& m = markings.vertices()[v];
+    EXPECT_FLOAT_EQ(shown[0], m.position.x);
+    EXPECT_FLOAT_EQ(shown[1], m.position.y);
+    EXPECT_FLOAT_EQ(shown[2], m.position.z);
+    EXPECT_FLOAT_EQ(shown[4], green.g);
+    EXPECT_FLOAT_EQ(shown[6], green.a);
+    for (int i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(hidden[i], shown[i]);
+    EXPECT_FLOAT_EQ(hidden[6], green.a * 0.25f);
+  }
+  // They take no part in the mesh passes.
+  EXPECT_EQ(drawn(l.opaquePass), 4u);
+  EXPECT_EQ(l.transparentPass.size(), 2u);
+}
+
+TEST_F(Frame, GroundMarkingsWithoutAHiddenOpacityComeOnceAndLastFramesAreGone) {
+  auto& markings = engine::GroundMarkings::of(t.world());
+  markings.hiddenOpacity = 0;
+  const engine::Color red{1, 0, 0, 1};
+  markings.addTriangle({{0, 0, 4}, red}, {{1, 0, 4}, red}, {{0, 0, 5}, red});
+  build();
+  EXPECT_EQ(list.groundMarkingVertices, 3u);
+  EXPECT_EQ(list.groundMarkings.size(), 3u * 7);
+  // A new frame empties the markings; the list built after it has none.
+  t.frames(1);
+  EXPECT_TRUE(markings.vertices().empty());
+  build();
+  EXPECT_EQ(list.groundMarkingVertices, 0u);
+  EXPECT_TRUE(list.groundMarkings.empty());
+  // Nor without a camera.
+  markings.addTriangle({{0, 0, 4}, red}, {{1, 0, 4}, red}, {{0, 0, 5}, red});
+  t.object("Camera").setActive(false);
+  build();
+  EXPECT_EQ(list.groundMarkingVertices, 0u);
+  EXPECT_TRUE(list.groundMarkings.empty());
 }
 
 }  // namespace

@@ -1,0 +1,303 @@
+#include "engine/vehicle/ground_outline.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+#include "engine/physics/shape_query.h"
+
+namespace engine {
+namespace {
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+float dot(Vec2 a, Vec2 b) {
+  return a.x * b.x + a.y * b.y;
+}
+float cross(Vec2 a, Vec2 b) {
+  return a.x * b.y - a.y * b.x;
+}
+float length(Vec2 v) {
+  return std::sqrt(dot(v, v));
+}
+
+// Replaces `points` by their convex hull, counter-clockwise, without repeats (Andrew's
+// monotone chain). At most 8 points.
+void makeHull(std::vector<Vec2>& points) {
+  std::sort(points.begin(), points.end(),
+            [](Vec2 a, Vec2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+  points.erase(std::unique(points.begin(), points.end(),
+                           [](Vec2 a, Vec2 b) { return length(a - b) < 1e-5f; }),
+               points.end());
+  if (points.size() < 3) return;
+  std::array<Vec2, 17> hull;
+  size_t k = 0;
+  for (size_t i = 0; i < points.size(); ++i) {
+    while (k >= 2 && cross(hull[k - 1] - hull[k - 2], points[i] - hull[k - 2]) <= 0) --k;
+    hull[k++] = points[i];
+  }
+  for (size_t i = points.size() - 1, lower = k + 1; i-- > 0;) {
+    while (k >= lower && cross(hull[k - 1] - hull[k - 2], points[i] - hull[k - 2]) <= 0) --k;
+    hull[k++] = points[i];
+  }
+  points.assign(hull.begin(), hull.begin() + static_cast<std::ptrdiff_t>(k - 1));
+}
+
+Vec2 nearestOnSegment(Vec2 p, Vec2 a, Vec2 b) {
+  const Vec2 ab = b - a;
+  const float len2 = dot(ab, ab);
+  const float t = len2 > 0 ? std::clamp(dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
+  return a + ab * t;
+}
+
+// Whether `p` lies inside or on the convex polygon (three points or more, either winding).
+bool inside(Vec2 p, const std::vector<Vec2>& poly) {
+  if (poly.size() < 3) return false;
+  bool positive = false, negative = false;
+  for (size_t i = 0; i < poly.size(); ++i) {
+    const float c = cross(poly[(i + 1) % poly.size()] - poly[i], p - poly[i]);
+    positive = positive || c > 0;
+    negative = negative || c < 0;
+  }
+  return !(positive && negative);
+}
+
+bool segmentsCross(Vec2 a, Vec2 b, Vec2 c, Vec2 d) {
+  const float d1 = cross(b - a, c - a), d2 = cross(b - a, d - a);
+  const float d3 = cross(d - c, a - c), d4 = cross(d - c, b - c);
+  return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
+}
+
+// Each edge of an outline's core (a point is one edge of no length, a segment is one edge).
+template <typename Fn>
+void forEachEdge(const std::vector<Vec2>& poly, Fn fn) {
+  if (poly.size() <= 2) {
+    if (!poly.empty()) fn(poly.front(), poly.back());
+    return;
+  }
+  for (size_t i = 0; i < poly.size(); ++i) fn(poly[i], poly[(i + 1) % poly.size()]);
+}
+
+// The nearest point of the core polygon to `p` (p itself when inside).
+Vec2 nearestOnCore(Vec2 p, const std::vector<Vec2>& poly) {
+  if (inside(p, poly)) return p;
+  Vec2 best = poly.front();
+  float bestD = kInf;
+  forEachEdge(poly, [&](Vec2 a, Vec2 b) {
+    const Vec2 q = nearestOnSegment(p, a, b);
+    if (const float d = length(q - p); d < bestD) bestD = d, best = q;
+  });
+  return best;
+}
+
+float coreGap(const std::vector<Vec2>& a, const std::vector<Vec2>& b) {
+  for (Vec2 p : a)
+    if (inside(p, b)) return 0;
+  for (Vec2 p : b)
+    if (inside(p, a)) return 0;
+  float best = kInf;
+  forEachEdge(a, [&](Vec2 a0, Vec2 a1) {
+    forEachEdge(b, [&](Vec2 b0, Vec2 b1) {
+      if (segmentsCross(a0, a1, b0, b1)) best = 0;
+      best = std::min({best, length(nearestOnSegment(a0, b0, b1) - a0),
+                       length(nearestOnSegment(a1, b0, b1) - a1),
+                       length(nearestOnSegment(b0, a0, a1) - b0),
+                       length(nearestOnSegment(b1, a0, a1) - b1)});
+    });
+  });
+  return best;
+}
+
+// Where the ray from `o` along the unit `dir` first meets the segment a..b, or infinity.
+float rayToSegment(Vec2 o, Vec2 dir, Vec2 a, Vec2 b) {
+  const Vec2 ab = b - a;
+  const float denom = cross(dir, ab);
+  if (std::fabs(denom) < 1e-9f) return kInf;
+  const float t = cross(a - o, ab) / denom;
+  const float u = cross(a - o, dir) / denom;
+  return t >= 0 && u >= 0 && u <= 1 ? t : kInf;
+}
+
+float rayToCircle(Vec2 o, Vec2 dir, Vec2 c, float r) {
+  const Vec2 oc = o - c;
+  const float b = dot(oc, dir);
+  const float disc = b * b - (dot(oc, oc) - r * r);
+  if (disc < 0) return kInf;
+  const float t = -b - std::sqrt(disc);
+  return t >= 0 ? t : kInf;
+}
+
+// Where a ray from outside the rounded outline first meets it: the core, the discs at its
+// corners and the bands along its edges make up the rounded shape.
+float rayToOutline(Vec2 o, Vec2 dir, const GroundOutline& outline) {
+  float best = kInf;
+  const float r = outline.radius;
+  forEachEdge(outline.points, [&](Vec2 a, Vec2 b) {
+    best = std::min(best, rayToSegment(o, dir, a, b));
+    if (r <= 0) return;
+    best = std::min({best, rayToCircle(o, dir, a, r), rayToCircle(o, dir, b, r)});
+    const Vec2 ab = b - a;
+    if (const float len = length(ab); len > 0) {
+      const Vec2 n{-ab.y / len * r, ab.x / len * r};
+      best =
+          std::min({best, rayToSegment(o, dir, a + n, b + n), rayToSegment(o, dir, a - n, b - n)});
+    }
+  });
+  return best;
+}
+
+Vec2 turned(Vec2 v, float degrees) {
+  const float a = degrees * kDegToRad, c = std::cos(a), s = std::sin(a);
+  return {v.x * c - v.y * s, v.x * s + v.y * c};
+}
+
+}  // namespace
+
+GroundFrame GroundFrame::of(Vec3 origin, Vec3 forward) {
+  GroundFrame f;
+  f.origin = origin;
+  f.height = origin.y;
+  const float len = std::hypot(forward.x, forward.z);
+  if (len > 1e-6f) f.forward = {forward.x / len, forward.z / len};
+  return f;
+}
+
+Vec2 GroundFrame::toGround(Vec3 world) const {
+  const Vec2 d{world.x - origin.x, world.z - origin.z};
+  return {d.x * forward.y - d.y * forward.x, dot(d, forward)};
+}
+
+Vec3 GroundFrame::toWorld(Vec2 g, float lift) const {
+  return {origin.x + forward.y * g.x + forward.x * g.y, height + lift,
+          origin.z - forward.x * g.x + forward.y * g.y};
+}
+
+bool outlineOf(const SolidShape& shape, const GroundFrame& frame, float bottom, float top,
+               GroundOutline& out) {
+  const float lo = shape.boundsMin.y - frame.height, hi = shape.boundsMax.y - frame.height;
+  if (hi < bottom || lo > top) return false;
+  out.points.clear();
+  out.radius = 0;
+  switch (shape.kind) {
+    case SolidShape::Kind::Box: {
+      const Vec3 h = shape.halfExtents;
+      for (int i = 0; i < 8; ++i) {
+        const Vec3 local{i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z};
+        out.points.push_back(frame.toGround(shape.centre + shape.rotation * local));
+      }
+      break;
+    }
+    case SolidShape::Kind::Sphere: {
+      // The sphere's widest cut within the band: its equator, or the band's edge nearest it.
+      const float c = shape.centre.y - frame.height;
+      const float dy = c < bottom ? bottom - c : c > top ? c - top : 0.0f;
+      out.points.push_back(frame.toGround(shape.centre));
+      out.radius = std::sqrt(std::max(0.0f, shape.radius * shape.radius - dy * dy));
+      break;
+    }
+    case SolidShape::Kind::Capsule: {
+      const Vec3 axis = shape.rotation * Vec3{0, shape.halfHeight, 0};
+      out.points.push_back(frame.toGround(shape.centre - axis));
+      out.points.push_back(frame.toGround(shape.centre + axis));
+      out.radius = shape.radius;
+      break;
+    }
+    case SolidShape::Kind::Bounds: {
+      const Vec3 a = shape.boundsMin, b = shape.boundsMax;
+      for (Vec3 corner :
+           {Vec3{a.x, 0, a.z}, Vec3{b.x, 0, a.z}, Vec3{a.x, 0, b.z}, Vec3{b.x, 0, b.z}})
+        out.points.push_back(frame.toGround(corner));
+      break;
+    }
+  }
+  makeHull(out.points);
+  return !out.points.empty();
+}
+
+void outlinesAround(PhysicsWorld& physics, const Rigidbody* ignore, const GroundFrame& frame,
+                    Vec2 lo, Vec2 hi, float bottom, float top, std::vector<GroundOutline>& out) {
+  Vec3 wlo{kInf, frame.height + bottom, kInf}, whi{-kInf, frame.height + top, -kInf};
+  for (Vec2 g : {lo, hi, Vec2{lo.x, hi.y}, Vec2{hi.x, lo.y}}) {
+    const Vec3 w = frame.toWorld(g);
+    wlo.x = std::min(wlo.x, w.x), wlo.z = std::min(wlo.z, w.z);
+    whi.x = std::max(whi.x, w.x), whi.z = std::max(whi.z, w.z);
+  }
+  thread_local std::vector<SolidShape> shapes;
+  solidShapesIn(physics, wlo, whi, ignore, shapes);
+  size_t used = 0;
+  for (const SolidShape& s : shapes) {
+    if (used == out.size()) out.emplace_back();
+    if (outlineOf(s, frame, bottom, top, out[used])) ++used;
+  }
+  out.resize(used);
+}
+
+float gapBetween(const GroundOutline& a, const GroundOutline& b) {
+  if (a.points.empty() || b.points.empty()) return kInf;
+  return std::max(0.0f, coreGap(a.points, b.points) - a.radius - b.radius);
+}
+
+float gapToRectangle(Vec2 lo, Vec2 hi, const GroundOutline& outline) {
+  const auto& pts = outline.points;
+  if (pts.empty()) return kInf;
+  auto inRect = [&](Vec2 p) { return p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y; };
+  const Vec2 corners[4] = {lo, {hi.x, lo.y}, hi, {lo.x, hi.y}};
+  for (Vec2 p : pts)
+    if (inRect(p)) return 0;
+  for (Vec2 c : corners)
+    if (inside(c, pts)) return 0;
+  // Apart, the nearest points are a corner of one and a side of the other.
+  float best = kInf;
+  for (Vec2 p : pts) {
+    const float dx = std::max({lo.x - p.x, 0.0f, p.x - hi.x});
+    const float dy = std::max({lo.y - p.y, 0.0f, p.y - hi.y});
+    best = std::min(best, std::sqrt(dx * dx + dy * dy));
+  }
+  bool crosses = false;
+  forEachEdge(pts, [&](Vec2 a, Vec2 b) {
+    // A side crossing the rectangle with neither end inside it (slabs along each axis).
+    float t0 = 0, t1 = 1;
+    const Vec2 d = b - a;
+    const float from[2] = {a.x, a.y}, step[2] = {d.x, d.y}, low[2] = {lo.x, lo.y},
+                high[2] = {hi.x, hi.y};
+    bool meets = true;
+    for (int k = 0; k < 2 && meets; ++k) {
+      if (std::fabs(step[k]) < 1e-9f) {
+        meets = from[k] >= low[k] && from[k] <= high[k];
+        continue;
+      }
+      float e = (low[k] - from[k]) / step[k], f = (high[k] - from[k]) / step[k];
+      if (e > f) std::swap(e, f);
+      t0 = std::max(t0, e);
+      t1 = std::min(t1, f);
+      meets = t0 <= t1;
+    }
+    crosses = crosses || meets;
+    for (Vec2 c : corners) best = std::min(best, length(nearestOnSegment(c, a, b) - c));
+  });
+  if (crosses) return 0;
+  return std::max(0.0f, best - outline.radius);
+}
+
+std::optional<float> nearestInSector(Vec2 apex, Vec2 axis, float halfAngle, float range,
+                                     const GroundOutline& outline) {
+  if (outline.points.empty()) return std::nullopt;
+  const Vec2 q = nearestOnCore(apex, outline.points);
+  const float gap = length(q - apex) - outline.radius;
+  if (gap <= 0) return 0.0f;
+  if (gap > range) return std::nullopt;
+  // The nearest point of the whole outline, when the sector sees it; otherwise the nearest
+  // seen point lies on one of the sector's two edges (the outline and the sector are convex).
+  const float cosHalf = std::cos(std::min(halfAngle, 90.0f) * kDegToRad);
+  float best = kInf;
+  if (dot(q - apex, axis) >= cosHalf * length(q - apex))
+    best = gap;
+  else
+    for (float side : {-1.0f, 1.0f})
+      best = std::min(best, rayToOutline(apex, turned(axis, side * halfAngle), outline));
+  if (!(best <= range)) return std::nullopt;
+  return best;
+}
+
+}  // namespace engine

@@ -1,0 +1,58 @@
+// The guide lines of the player's car: every frame its controls are shown, the path its leading
+// corners will take for the present steering (ahead going forwards, behind in reverse), drawn
+// on the ground as two lines with ticks at 1, 2 and 3 m and coloured by how close the body
+// comes to anything solid along the way: green, amber under 0.5 m, red from where it would
+// touch (guide_path.h). Off while the setting "view.guide-lines" is off.
+//
+// Goes on the car's object, beside its CarController. A car without controls (a parked or
+// traffic car) shows none.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/color.h"
+#include "engine/core/component.h"
+#include "engine/core/reflection.h"
+#include "engine/vehicle/guide_path.h"
+
+namespace engine {
+
+class GuideLines : public Component {
+ public:
+  static constexpr const char* kSetting = "view.guide-lines";
+
+  float lineWidth = 0.12f;  // metres
+  float tickLength = 0.4f;  // metres, from each line towards the other
+  float lift = 0.015f;      // metres above the ground under the car
+  float pastTouch = 1.0f;   // metres the lines go on, red, past where the body would touch
+  Color clearColor{0.30f, 0.92f, 0.38f, 0.9f};
+  Color closeColor{1.00f, 0.70f, 0.10f, 0.95f};
+  Color touchColor{0.96f, 0.18f, 0.14f, 0.95f};
+
+  // This frame's prediction (after the late pass), in `frame()`; meaningful while shown().
+  bool shown() const { return shown_; }
+  const GuidePath& path() const { return path_; }
+  const GroundFrame& frame() const { return frame_; }
+  // The world point of a point of the path's ground frame, on the ground.
+  Vec3 toWorld(Vec2 ground) const { return frame_.toWorld(ground); }
+
+  static void reflect(ClassBuilder<GuideLines>& c);
+
+ private:
+  void start() override;
+  // After the car's physics and its wheels: the pose the frame will show.
+  void lateUpdate() override;
+  void draw() const;
+
+  bool shown_ = false;
+  // What the last prediction was made for: nothing can have moved without a physics step, so
+  // a frozen game or a frame between steps reuses it.
+  uint64_t predictedAtStep_ = ~uint64_t{0};
+  float predictedSteer_ = 0;
+  bool predictedReversing_ = false;
+  GuidePath path_;
+  GroundFrame frame_;
+  std::vector<GroundOutline> obstacles_;
+};
+
+}  // namespace engine

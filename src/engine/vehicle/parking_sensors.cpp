@@ -1,0 +1,127 @@
+#include "engine/vehicle/parking_sensors.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/audio/audio.h"
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/settings/settings.h"
+#include "engine/vehicle/car_controller.h"
+#include "engine/vehicle/driving_controls.h"
+
+namespace engine {
+namespace {
+
+constexpr float kCornerTurn = 40;     // degrees outwards
+constexpr float kFarInterval = 0.9f;  // seconds between beeps at the edge of the range
+constexpr float kNearInterval = 0.12f;
+
+Vec2 heading(float degreesRight, float forwards) {
+  const float a = degreesRight * kDegToRad;
+  return {std::sin(a), forwards * std::cos(a)};
+}
+
+}  // namespace
+
+int sensorIndex(std::string_view name) {
+  for (int i = 0; i < kSensorCount; ++i)
+    if (name == kSensorNames[static_cast<size_t>(i)]) return i;
+  return -1;
+}
+
+std::array<SensorMount, kSensorCount> sensorMounts(const CarFootprint& car) {
+  const float middle = (car.left + car.right) / 2;
+  const float halfWidth = (car.right - car.left) / 2;
+  std::array<SensorMount, kSensorCount> m;
+  // Left to right across each bumper: corner, centre, centre, corner.
+  const float across[4] = {-0.8f, -0.3f, 0.3f, 0.8f};
+  const float turn[4] = {-kCornerTurn, 0, 0, kCornerTurn};
+  for (int i = 0; i < 4; ++i) {
+    const float x = middle + across[i] * halfWidth;
+    m[static_cast<size_t>(i)] = {{x, car.front}, heading(turn[i], 1)};
+    m[static_cast<size_t>(i + 4)] = {{x, car.back}, heading(turn[i], -1)};
+  }
+  return m;
+}
+
+SensorReadings readSensors(const CarFootprint& car, const std::vector<GroundOutline>& obstacles) {
+  SensorReadings out{};
+  const auto mounts = sensorMounts(car);
+  for (const GroundOutline& o : obstacles) {
+    if (o.points.empty()) continue;
+    // The circle round the obstacle, to pass over the sensors it cannot reach.
+    Vec2 centre{0, 0};
+    for (Vec2 p : o.points) centre = centre + p;
+    centre = centre * (1.0f / static_cast<float>(o.points.size()));
+    float radius = 0;
+    for (Vec2 p : o.points) radius = std::max(radius, std::hypot(p.x - centre.x, p.y - centre.y));
+    radius += o.radius;
+    for (size_t i = 0; i < mounts.size(); ++i) {
+      const Vec2 d = centre - mounts[i].position;
+      const float far = std::hypot(d.x, d.y) - radius;
+      const float ahead = d.x * mounts[i].axis.x + d.y * mounts[i].axis.y;
+      if (far > kSensorRange || (out[i] && far >= *out[i]) || ahead < -radius) continue;
+      if (auto dist = nearestInSector(mounts[i].position, mounts[i].axis, kSensorHalfAngle,
+                                      kSensorRange, o);
+          dist && (!out[i] || *dist < *out[i]))
+        out[i] = dist;
+    }
+  }
+  return out;
+}
+
+void sensorBounds(const CarFootprint& car, Vec2& lo, Vec2& hi) {
+  lo = {car.left - kSensorRange, car.back - kSensorRange};
+  hi = {car.right + kSensorRange, car.front + kSensorRange};
+}
+
+std::optional<float> beepInterval(std::optional<float> nearest) {
+  if (!nearest || *nearest > kSensorRange) return std::nullopt;
+  if (*nearest < kSteadyToneBelow) return 0.0f;
+  const float share = (*nearest - kSteadyToneBelow) / (kSensorRange - kSteadyToneBelow);
+  return kNearInterval + (kFarInterval - kNearInterval) * share;
+}
+
+void ParkingSensors::start() {
+  Settings::of(world()).defineBool(kSetting, true);
+}
+
+void ParkingSensors::lateUpdate() {
+  const bool wasActive = active_;
+  active_ = false;
+  beeping_.reset();
+  if (!Settings::of(world()).getBool(kSetting)) return readings_.fill(std::nullopt);
+  const CarController* car = gameObject().findComponent<CarController>();
+  const DrivingControls* controls = car ? car->controls.get() : nullptr;
+  if (!car || !car->driving() || !controls || !controls->isActiveAndEnabled())
+    return readings_.fill(std::nullopt);
+
+  PhysicsWorld& physics = PhysicsWorld::of(world());
+  if (!wasActive || physics.stepsTaken() != readAtStep_) {
+    readAtStep_ = physics.stepsTaken();
+    const CarFootprint footprint = footprintOf(*car);
+    const GroundFrame frame = GroundFrame::of(gameObject().position(), gameObject().forward());
+    Vec2 lo, hi;
+    sensorBounds(footprint, lo, hi);
+    outlinesAround(physics, gameObject().findComponent<Rigidbody>(), frame, lo, hi,
+                   footprint.bottom, footprint.top, obstacles_);
+    readings_ = readSensors(footprint, obstacles_);
+  }
+  active_ = true;
+
+  if (!(world().time().timeScale() > 0)) return;
+  const bool rear = car->reversing();
+  if (!rear && std::fabs(car->forwardSpeed()) >= kCreepSpeed) return;
+  std::optional<float> nearest;
+  for (int i = 0; i < kSensorCount; ++i)
+    if (isFrontSensor(i) != rear && readings_[static_cast<size_t>(i)] &&
+        (!nearest || *readings_[static_cast<size_t>(i)] < *nearest))
+      nearest = readings_[static_cast<size_t>(i)];
+  beeping_ = beepInterval(nearest);
+  if (beeping_) Audio::of(world()).parkingBeep(*beeping_);
+}
+
+}  // namespace engine

@@ -1,0 +1,132 @@
+// The guide lines' prediction on its own: the arcs against a step-by-step drive of the same
+// wheels, the ticks, and the clearance bands by what stands near the path.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "engine/vehicle/guide_path.h"
+
+using engine::CarFootprint;
+using engine::GroundOutline;
+using engine::GuideBand;
+using engine::GuidePath;
+using engine::Vec2;
+
+namespace {
+
+// The saloon's body and axles.
+CarFootprint saloon() {
+  CarFootprint f;
+  f.left = -0.91f;
+  f.right = 0.91f;
+  f.back = -2.3f;
+  f.front = 2.3f;
+  f.bottom = 0.2f;
+  f.top = 1.45f;
+  f.frontAxle = 1.42f;
+  f.rearAxle = -1.38f;
+  return f;
+}
+
+GroundOutline box(float x0, float y0, float x1, float y1) {
+  return {{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}, 0};
+}
+
+TEST(GuidePath, StraightLinesRunFromTheLeadingCornersForEightMetresWithTicksAtOneTwoThree) {
+  const CarFootprint car = saloon();
+  for (bool reversing : {false, true}) {
+    const GuidePath p = engine::predictGuidePath(car, 0, reversing);
+    const float lead = reversing ? car.back : car.front, way = reversing ? -1.0f : 1.0f;
+    ASSERT_FALSE(p.samples.empty());
+    EXPECT_NEAR(p.samples.front().left.x, car.left, 1e-5f);
+    EXPECT_NEAR(p.samples.front().right.x, car.right, 1e-5f);
+    EXPECT_NEAR(p.samples.front().left.y, lead, 1e-5f);
+    EXPECT_NEAR(p.samples.back().left.y, lead + way * 8, 1e-4f);
+    EXPECT_NEAR(p.samples.back().right.x, car.right, 1e-5f);
+    for (size_t t = 0; t < engine::kGuideTicks.size(); ++t)
+      EXPECT_NEAR(p.samples.at(static_cast<size_t>(p.ticks[t])).left.y,
+                  lead + way * engine::kGuideTicks[t], 1e-4f);
+  }
+}
+
+// The same wheels driven in small steps: the rear axle's middle moves along the car's heading,
+// which turns at speed * tan(angle) / wheelbase. The closed-form arcs must land on that drive.
+TEST(GuidePath, ArcsMatchTheWheelsDrivenStepByStep) {
+  const CarFootprint car = saloon();
+  const float wheelbase = car.frontAxle - car.rearAxle;
+  for (float angle : {-33.0f, -12.0f, 5.0f, 20.0f, 33.0f})
+    for (bool reversing : {false, true}) {
+      const GuidePath p = engine::predictGuidePath(car, angle, reversing);
+      const float lead = reversing ? car.back : car.front;
+      const float way = reversing ? -1.0f : 1.0f;
+      // Heading measured from +y towards +x (right), as a positive steering angle turns it.
+      Vec2 rear{0, car.rearAxle};
+      float heading = 0;
+      const float ds = 0.0005f;  // metres of the rear axle per step
+      size_t next = 1;
+      float bumperTravel = 0;
+      Vec2 lastBumper{0, lead};
+      while (next < p.samples.size()) {
+        rear = rear + Vec2{std::sin(heading), std::cos(heading)} * (way * ds);
+        heading += way * ds * std::tan(angle * engine::kDegToRad) / wheelbase;
+        const Vec2 f{std::sin(heading), std::cos(heading)};
+        const Vec2 r{f.y, -f.x};
+        const Vec2 bumper = rear + f * (lead - car.rearAxle);
+        bumperTravel += std::hypot(bumper.x - lastBumper.x, bumper.y - lastBumper.y);
+        lastBumper = bumper;
+        if (bumperTravel >= p.samples[next].travel) {
+          const Vec2 left = bumper + r * car.left, right = bumper + r * car.right;
+          EXPECT_NEAR(p.samples[next].left.x, left.x, 0.01f) << angle << " at " << next;
+          EXPECT_NEAR(p.samples[next].left.y, left.y, 0.01f) << angle << " at " << next;
+          EXPECT_NEAR(p.samples[next].right.x, right.x, 0.01f) << angle << " at " << next;
+          EXPECT_NEAR(p.samples[next].right.y, right.y, 0.01f) << angle << " at " << next;
+          ++next;
+        }
+      }
+    }
+}
+
+struct ClearanceCase {
+  const char* why;
+  GroundOutline obstacle;
+  GuideBand leftNear, rightNear;  // at the car's place now
+  int firstTouch;                 // sample index, -1 for none
+};
+
+TEST(GuidePath, ClearanceBandsFollowWhatStandsBesideAndAcrossThePath) {
+  const CarFootprint car = saloon();
+  const float inf = std::numeric_limits<float>::infinity();
+  const ClearanceCase cases[] = {
+      {"a wall 1.2 m to the left, beyond the reach", box(-3, -10, -2.11f, 20), GuideBand::Clear,
+       GuideBand::Clear, -1},
+      {"a parked car 0.3 m to the right", box(1.21f, -3, 3, 3), GuideBand::Clear, GuideBand::Close,
+       -1},
+      {"a wall across the road 3.9 m ahead", box(-5, 6.2f, 5, 7), GuideBand::Clear,
+       GuideBand::Clear, 16},
+      {"a post just off the left front corner, in the way", box(-1.2f, 3.3f, -0.8f, 3.5f),
+       GuideBand::Clear, GuideBand::Clear, 4},
+  };
+  for (const ClearanceCase& c : cases) {
+    GuidePath p = engine::predictGuidePath(car, 0, false);
+    engine::measureClearances(p, car, {c.obstacle});
+    EXPECT_EQ(p.band(0, true), c.leftNear) << c.why;
+    EXPECT_EQ(p.band(0, false), c.rightNear) << c.why;
+    EXPECT_EQ(p.firstTouch, c.firstTouch) << c.why;
+    if (c.firstTouch > 0) {
+      // Amber just short of it, red from it to the end.
+      const auto before = static_cast<size_t>(c.firstTouch - 1);
+      EXPECT_TRUE(p.band(before, true) == GuideBand::Close ||
+                  p.band(before, false) == GuideBand::Close)
+          << c.why;
+      EXPECT_EQ(p.band(p.samples.size() - 1, true), GuideBand::Touching) << c.why;
+      EXPECT_EQ(p.band(p.samples.size() - 1, false), GuideBand::Touching) << c.why;
+    }
+  }
+  GuidePath open = engine::predictGuidePath(car, 20, true);
+  engine::measureClearances(open, car, {});
+  EXPECT_EQ(open.samples[5].leftClearance, inf);
+  EXPECT_EQ(open.firstTouch, -1);
+}
+
+}  // namespace
