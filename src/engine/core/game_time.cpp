@@ -7,6 +7,7 @@ namespace engine {
 
 int GameTime::advance(float unscaledSeconds) {
   unscaledSeconds = std::max(0.0f, unscaledSeconds);
+  frameStart_ = phase();
   ++frameCount_;
   unscaledDeltaTime_ = unscaledSeconds;
   unscaledClock_ += unscaledSeconds;
@@ -19,6 +20,13 @@ int GameTime::advance(float unscaledSeconds) {
   if (fixedAccumulator_ < 0) fixedAccumulator_ = 0;
   if (steps > kMaxStepsPerFrame) steps = kMaxStepsPerFrame;
   return steps;
+}
+
+void GameTime::setPhase(const Phase& p) {
+  clock_ = p.clock;
+  unscaledClock_ = p.unscaledClock;
+  fixedAccumulator_ = p.fixedAccumulator;
+  setTimeScale(p.timeScale);
 }
 
 float FrameClock::tick(double now, float firstFrame) {

@@ -399,6 +399,7 @@ void World::callOperation(Component& target, const OperationInfo& op) {
 }
 
 void World::runCalls(const std::vector<OperationCall>& calls) {
+  for (const auto& observer : pressObservers_) observer(calls);
   for (const OperationCall& call : calls) {
     GameObject* target = call.target.get();
     const ClassInfo* cls = classes_.find(call.className);

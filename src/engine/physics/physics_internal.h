@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <unordered_set>
 #include <vector>
@@ -139,8 +140,10 @@ struct PhysicsWorld::Impl {
     bool trigger;  // a: the trigger, b: the entering collider
     Ref<Collider> a, b;
     float impactSpeed;
+    uint64_t step;
   };
   std::vector<Entry> entries;
+  std::vector<std::function<void(const PhysicsWorld::EntryReport&)>> entryObservers;
 
   void flush();
   void place(ColliderRecord& rec, BodyRecord* owner);

@@ -452,7 +452,7 @@ void PhysicsWorld::Impl::noteContacts() {
       btVector3 rel = velocityAt(a->child >= 0 ? a->body : nullptr, pt.getPositionWorldOnA()) -
                       velocityAt(b->child >= 0 ? b->body : nullptr, pt.getPositionWorldOnB());
       float impact = std::fabs(rel.dot(pt.m_normalWorldOnB));
-      entries.push_back({false, a->handle, b->handle, impact});
+      entries.push_back({false, a->handle, b->handle, impact, steps});
     }
   }
   noteTriggerOverlaps();
@@ -483,6 +483,10 @@ void PhysicsWorld::setGravity(Vec3 g) {
 
 uint64_t PhysicsWorld::stepsTaken() const {
   return impl_->steps;
+}
+
+void PhysicsWorld::addEntryObserver(std::function<void(const EntryReport&)> observer) {
+  impl_->entryObservers.push_back(std::move(observer));
 }
 
 size_t PhysicsWorld::bodyCount() const {
@@ -524,9 +528,14 @@ void PhysicsWorld::afterPhysics(World& world) {
       Collider* other = live(e.b);
       if (!trigger || !other) continue;
       GameObject& t = trigger->gameObject();
+      for (const auto& observer : impl_->entryObservers)
+        observer({true, &t, &other->gameObject(), e.step, 0});
       world.deliverTrigger(t, TriggerContact{&t, &other->gameObject(), other->bodyObject()});
       continue;
     }
+    if (Collider* a = live(e.a), *b = live(e.b); a && b)
+      for (const auto& observer : impl_->entryObservers)
+        observer({false, &a->gameObject(), &b->gameObject(), e.step, e.impactSpeed});
     // Each side hears of the other on its collider's object and, when different, on its
     // body's object; every delivery may hide or destroy a party, so each is checked anew.
     for (int side = 0; side < 2; ++side) {
@@ -549,8 +558,22 @@ void PhysicsWorld::afterPhysics(World& world) {
   }
 }
 
+void PhysicsWorld::renewIfEmpty() {
+  Impl& w = *impl_;
+  if (w.colliders.empty() || !w.bodies.empty()) return;
+  for (const auto& c : w.colliders)
+    if (c) return;
+  auto fresh = std::make_unique<Impl>();
+  fresh->world = w.world;
+  fresh->steps = w.steps;
+  fresh->dynamics.setGravity(w.dynamics.getGravity());
+  fresh->entryObservers = std::move(w.entryObservers);
+  impl_ = std::move(fresh);
+}
+
 void PhysicsWorld::add(Rigidbody& rb) {
   if (rb.record_) return;
+  renewIfEmpty();
   auto rec = std::make_unique<BodyRecord>();
   rec->component = &rb;
   rec->handle = &rb;
@@ -574,6 +597,7 @@ void PhysicsWorld::remove(Rigidbody& rb) {
 
 void PhysicsWorld::add(Collider& c) {
   if (c.record_) return;
+  renewIfEmpty();
   Impl& w = *impl_;
   auto rec = std::make_unique<ColliderRecord>();
   rec->component = &c;
