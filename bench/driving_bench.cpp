@@ -90,6 +90,7 @@ struct Game {
   Game() {
     engine::registerEngineClasses(classes);
     game::registerGameClasses(classes);
+    classes.resetSharedFlags();  // each round is an app start
     world = std::make_unique<engine::World>(classes);
     world->setDevice(std::make_unique<engine::HeadlessDevice>(world->log()));
     engine::installAudio(*world, std::make_unique<engine::AudioSystem>());

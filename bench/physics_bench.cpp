@@ -42,6 +42,7 @@ struct Game {
   Game() {
     engine::registerEngineClasses(classes);
     game::registerGameClasses(classes);
+    classes.resetSharedFlags();  // each round is an app start
     world = std::make_unique<engine::World>(classes);
     world->setDevice(std::make_unique<engine::HeadlessDevice>(world->log()));
     auto files = std::make_unique<engine::SceneFiles>(FC_SOURCE_DATA_DIR);

@@ -217,6 +217,8 @@ int main(int argc, char** argv) {
     usageError("--script " + *opts.script + ": cannot be read");
   engine::ClassRegistry classes;
   buildClasses(classes);
+  // The app starts here: every shared flag is zero, whatever the data check builds later.
+  classes.resetSharedFlags();
   if (opts.checkData) return checkData(classes);
 
   engine::World world(classes);

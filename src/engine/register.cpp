@@ -1,21 +1,24 @@
 #include "engine/register.h"
 
 #include "engine/ads/ads_console.h"
+#include "engine/audio/audio_console.h"
 #include "engine/animation/animator.h"
 #include "engine/animation/turntable.h"
-#include "engine/audio/sound_cues.h"
+#include "engine/ui/sound_cues.h"
 #include "engine/automation/console.h"
-#include "engine/automation/transform_queries.h"
 #include "engine/core/reflection.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/contact_log.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
 #include "engine/render/car_model.h"
+#include "engine/platform/platform_console.h"
 #include "engine/render/material.h"
+#include "engine/render/render_console.h"
 #include "engine/render/sun.h"
 #include "engine/ui/fill_over_time.h"
 #include "engine/ui/ui.h"
+#include "engine/ui/ui_console.h"
 #include "engine/vehicle/car_controller.h"
 #include "engine/vehicle/driving_console.h"
 #include "engine/vehicle/driving_controls.h"
@@ -49,24 +52,12 @@ void registerEngineClasses(ClassRegistry& r) {
 }
 
 void addEngineConsoleCommands(Console& console) {
-  addTransformQueries(console);
+  addUiConsoleCommands(console);
+  addRenderConsoleCommands(console);
+  addAudioConsoleCommands(console);
   addAdsConsoleCommands(console);
   addDrivingConsoleCommands(console);
-  console.addQuery("audio-paused", 0, [](Console& c, const Console::Args&) {
-    return std::string(c.world().audio().paused() ? "true" : "false");
-  });
-  console.addQuery("camera-target", 0, [](Console& c, const Console::Args&) -> std::string {
-    std::string path = "none";
-    bool found = false;
-    c.world().forEachObject([&](GameObject& o) {
-      if (found) return;
-      if (auto* cam = o.findComponent<FollowCamera>()) {
-        found = true;
-        if (GameObject* t = cam->target.get()) path = t->path();
-      }
-    });
-    return path;
-  });
+  addPlatformConsoleCommands(console);
 }
 
 }  // namespace engine

@@ -16,6 +16,8 @@ TestWorld::TestWorld(ExtraClasses extra) {
   engine::registerEngineClasses(classes_);
   game::registerGameClasses(classes_);
   if (extra) extra(classes_);
+  // Each fixture is a fresh app start.
+  classes_.resetSharedFlags();
   world_ = std::make_unique<engine::World>(classes_);
   auto device = std::make_unique<engine::HeadlessDevice>(world_->log());
   device->overrideNetwork(engine::NetworkReachability::NotReachable);

@@ -6,8 +6,10 @@
 // failed expectation ("FILE:LINE: expected QUERY = WANT, got HAVE"); 2 for a malformed
 // command or an unknown object, class, field or operation ("FILE:LINE: error: ...").
 //
-// Modules add their own commands and queries with addCommand / addQuery (the ads, physics and
-// screenshot modules do), so the core language stays small and stable.
+// The core language (running frames, events, state, expectations, queries on objects) is
+// registered here (core_commands.cpp); every engine package adds the commands and queries of
+// what it drives with addCommand / addQuery from its own *_console.cpp (the UI's taps, the
+// ads, the car, the window), so the core stays small and depends on nothing above it.
 #pragma once
 
 #include <functional>
@@ -23,7 +25,6 @@
 namespace engine {
 
 class CaptureSink;
-class HeadlessDevice;
 
 // A malformed command or an unknown name: exit status 2.
 class ConsoleError : public std::runtime_error {
@@ -82,7 +83,6 @@ class Console {
   void runFrames(long count);
   float frameLength() const { return dt_; }
   bool started() const { return started_; }
-  HeadlessDevice* headlessDevice();
   // Evaluates a query given as words (name first).
   std::string evaluate(const Args& words, size_t& used);
   // How many of `words` the query at their front takes (its name included); checks the name
@@ -99,7 +99,13 @@ class Console {
  private:
   void startIfNeeded();
   void afterFrame();
+  // The core language, by group (core_commands.cpp).
   void registerCore();
+  void registerRunning();
+  void registerEvents();
+  void registerState();
+  void registerOutput();
+  void registerQueries();
 
   struct QueryEntry {
     int arity;
@@ -125,5 +131,7 @@ class Console {
 
 // Splits a script line into words (quotes, comments); throws ConsoleError on an open quote.
 std::vector<std::string> splitScriptLine(const std::string& line);
+// Words [from, to) as a script would write them (quoted where they hold a space).
+std::string joinScriptWords(const Console::Args& words, size_t from, size_t to);
 
 }  // namespace engine

@@ -14,10 +14,4 @@ const char* reachabilityName(NetworkReachability r) {
   return "none";
 }
 
-const char* VehicleSwitches::modeName() const {
-  if (wheelSteering) return "wheel";
-  if (tiltSteering) return "tilt";
-  return "buttons";
-}
-
 }  // namespace engine

@@ -1,5 +1,5 @@
-// What the engine asks of the platform beyond drawing: device and app services, the global
-// audio pause and the vehicle package's run-wide switches. Each has a headless implementation
+// What the engine asks of the platform beyond drawing: device and app services and the global
+// audio pause. Each has a headless implementation
 // (engine/platform/headless.h) that the script console and tests use; the windowed platform
 // replaces them with real ones.
 #pragma once
@@ -36,13 +36,5 @@ class AudioControl {
   virtual bool paused() const = 0;
 };
 
-// The vehicle package's run-wide steering switches. Both off means the on-screen buttons
-// steer. They are never reset by a scene load.
-struct VehicleSwitches {
-  bool wheelSteering = true;
-  bool tiltSteering = false;
-  // "wheel", "tilt" or "buttons" (wheel wins when a caller sets both).
-  const char* modeName() const;
-};
 
 }  // namespace engine

@@ -37,10 +37,7 @@ World::World(const ClassRegistry& classes)
     : classes_(classes),
       prefs_(std::make_unique<MemoryPreferences>()),
       device_(std::make_unique<NullDevice>()),
-      audio_(std::make_unique<NullAudio>()) {
-  // A new World is a new app start: every shared flag starts at zero.
-  classes_.resetSharedFlags();
-}
+      audio_(std::make_unique<NullAudio>()) {}
 
 World::~World() {
   for (GameObject* r : std::vector<GameObject*>(roots_)) destroy(*r);

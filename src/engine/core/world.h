@@ -70,6 +70,9 @@ class WorldSystem {
 
 class World {
  public:
+  // Building a World leaves the classes' shared flags as they are: more than one World may
+  // live in a run (the data check builds scratch ones), and the flags belong to the run. The
+  // app resets them once at start (ClassRegistry::resetSharedFlags), as tests do per fixture.
   explicit World(const ClassRegistry& classes);
   ~World();
   World(const World&) = delete;
@@ -169,7 +172,6 @@ class World {
   void setDevice(std::unique_ptr<DeviceServices> device) { device_ = std::move(device); }
   AudioControl& audio() { return *audio_; }
   void setAudio(std::unique_ptr<AudioControl> audio) { audio_ = std::move(audio); }
-  VehicleSwitches& vehicleSwitches() { return vehicle_; }
   // This frame's input (the platform fills it at the start of each frame).
   InputState& input() { return input_; }
 
@@ -216,7 +218,6 @@ class World {
   std::unique_ptr<Preferences> prefs_;
   std::unique_ptr<DeviceServices> device_;
   std::unique_ptr<AudioControl> audio_;
-  VehicleSwitches vehicle_;
   InputState input_;
   std::unique_ptr<SceneSource> sceneSource_;
   std::vector<std::unique_ptr<WorldSystem>> systems_;

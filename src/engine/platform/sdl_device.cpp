@@ -4,14 +4,14 @@
 
 namespace engine {
 
-SdlDevice::SdlDevice(Log& log) : HeadlessDevice(log) {
+SdlDevice::SdlDevice(Log& log) : log_(log), headless_(log) {
   // The window is opened with the screen saver allowed; this matches the default of false.
   SDL_EnableScreenSaver();
 }
 
 bool SdlDevice::openUrl(const std::string& url) {
   // The headless checks refuse anything but https and record the address.
-  if (!HeadlessDevice::openUrl(url)) return false;
+  if (!headless_.openUrl(url)) return false;
   if (SDL_OpenURL(url.c_str()) != 0) {
     log_.warning("Could not open \"" + url + "\": " + SDL_GetError());
     return false;
@@ -20,7 +20,7 @@ bool SdlDevice::openUrl(const std::string& url) {
 }
 
 void SdlDevice::setNeverSleep(bool neverSleep) {
-  HeadlessDevice::setNeverSleep(neverSleep);
+  headless_.setNeverSleep(neverSleep);
   if (neverSleep)
     SDL_DisableScreenSaver();
   else

@@ -1,5 +1,5 @@
-// The device services of a windowed run, on SDL. It is a HeadlessDevice underneath, so a
-// script can still switch the network off (`network off`) and see which addresses were opened.
+// The device services of a windowed run, on SDL. It keeps a HeadlessDevice inside for the
+// parts a script steers (`network off`, the addresses opened) and adds the real effects:
 //   openUrl       https addresses only (isOpenableUrl), handed to the system's browser through
 //                 SDL_OpenURL; anything else is refused and logged.
 //   setNeverSleep keeps the screen saver and display sleep away while true (SDL's screen saver
@@ -12,11 +12,21 @@
 
 namespace engine {
 
-class SdlDevice : public HeadlessDevice {
+class SdlDevice : public DeviceServices {
  public:
   explicit SdlDevice(Log& log);
   bool openUrl(const std::string& url) override;
+  void quit() override { headless_.quit(); }
+  bool quitRequested() const override { return headless_.quitRequested(); }
+  NetworkReachability networkReachability() override { return headless_.networkReachability(); }
   void setNeverSleep(bool neverSleep) override;
+  bool neverSleep() const override { return headless_.neverSleep(); }
+
+  HeadlessDevice& headless() { return headless_; }
+
+ private:
+  Log& log_;
+  HeadlessDevice headless_;
 };
 
 }  // namespace engine

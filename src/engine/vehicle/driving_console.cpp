@@ -3,6 +3,8 @@
 #include "engine/automation/console.h"
 #include "engine/physics/collider.h"
 #include "engine/vehicle/car_controller.h"
+#include "engine/vehicle/follow_camera.h"
+#include "engine/vehicle/vehicle_switches.h"
 
 namespace engine {
 namespace {
@@ -39,6 +41,21 @@ void addDrivingConsoleCommands(Console& console) {
         car = cc;
     });
     return car ? detail::formatNumber(car->speed()) : "none";
+  });
+  console.addQuery("steering", 0, [](Console& c, const Console::Args&) {
+    return std::string(VehicleSwitches::of(c.world()).modeName());
+  });
+  console.addQuery("camera-target", 0, [](Console& c, const Console::Args&) -> std::string {
+    std::string path = "none";
+    bool found = false;
+    c.world().forEachObject([&](GameObject& o) {
+      if (found) return;
+      if (auto* cam = o.findComponent<FollowCamera>()) {
+        found = true;
+        if (GameObject* t = cam->target.get()) path = t->path();
+      }
+    });
+    return path;
   });
 }
 

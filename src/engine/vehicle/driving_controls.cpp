@@ -7,6 +7,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/ui/ui.h"
+#include "engine/vehicle/vehicle_switches.h"
 
 namespace engine {
 namespace {
@@ -80,7 +81,7 @@ void DrivingControls::onEnable() {
 DriveCommand DrivingControls::command() const {
   if (!isActiveAndEnabled()) return {};
   DriveCommand cmd = world().input().drive();
-  const Mode mode = modeOf(world().vehicleSwitches());
+  const Mode mode = modeOf(engine::VehicleSwitches::of(world()));
   float touchSteer = 0;
   if (!world().input().pointers.empty()) {
     for (const Ref<DriveButton>& ref : buttons_) {
@@ -103,7 +104,7 @@ DriveCommand DrivingControls::command() const {
 }
 
 void DrivingControls::showModeControls() {
-  const Mode mode = modeOf(world().vehicleSwitches());
+  const Mode mode = modeOf(engine::VehicleSwitches::of(world()));
   if (shownMode_ == static_cast<int>(mode)) return;
   shownMode_ = static_cast<int>(mode);
   for (const Ref<SteeringWheel>& ref : wheels_)

@@ -4,7 +4,7 @@
 // DrivingControls sits on the panel object. While the panel is shown it gathers, for the car
 // that names it (CarController::controls):
 //   - the keyboard and game controller (World::input().drive(), or a script's `drive`), always;
-//   - the steering of the run-wide mode (World::vehicleSwitches()): the on-screen wheel, the
+//   - the steering of the run-wide mode (VehicleSwitches::of): the on-screen wheel, the
 //     device's tilt, or the on-screen left and right buttons; the keyboard's steering wins
 //     while it steers;
 //   - the on-screen pedals and handbrake, in every mode.
@@ -25,6 +25,7 @@
 #include "engine/core/component.h"
 #include "engine/core/input.h"
 #include "engine/core/reflection.h"
+#include "engine/vehicle/vehicle_switches.h"
 
 namespace engine {
 

@@ -10,6 +10,7 @@
 #include "game/screens/gerragecontrol.h"
 #include "game/screens/levelslection.h"
 #include "game/state/keys.h"
+#include "engine/vehicle/vehicle_switches.h"
 
 namespace game {
 
@@ -169,20 +170,20 @@ void gamemanag::leaveSettings() {
 }
 
 void gamemanag::stering() {
-  world().vehicleSwitches().wheelSteering = true;
-  world().vehicleSwitches().tiltSteering = false;
+  engine::VehicleSwitches::of(world()).wheelSteering = true;
+  engine::VehicleSwitches::of(world()).tiltSteering = false;
   leaveSettings();
 }
 
 void gamemanag::tilt() {
-  world().vehicleSwitches().tiltSteering = true;
-  world().vehicleSwitches().wheelSteering = false;
+  engine::VehicleSwitches::of(world()).tiltSteering = true;
+  engine::VehicleSwitches::of(world()).wheelSteering = false;
   leaveSettings();
 }
 
 void gamemanag::buuton() {
-  world().vehicleSwitches().wheelSteering = false;
-  world().vehicleSwitches().tiltSteering = false;
+  engine::VehicleSwitches::of(world()).wheelSteering = false;
+  engine::VehicleSwitches::of(world()).tiltSteering = false;
   leaveSettings();
 }
 

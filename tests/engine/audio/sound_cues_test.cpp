@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/audio.h"
-#include "engine/audio/sound_cues.h"
+#include "engine/ui/sound_cues.h"
 #include "engine/ui/ui.h"
 #include "rendering.h"
 #include "support/test_world.h"

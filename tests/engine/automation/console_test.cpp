@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/probe.h"
+#include "engine/register.h"
 #include "support/test_world.h"
 
 #include <fstream>
@@ -34,6 +35,7 @@ testing_support::ScriptResult runOnFixture(const std::string& body) {
   t.scenes().addSceneFile(file);
   std::ostringstream out, err;
   engine::Console console(t.world(), out, err);
+  engine::addEngineConsoleCommands(console);  // the packages' commands: text, press, network
   console.setFirstScene("console");
   std::istringstream in("frames 1\n" + body);
   int status = console.run(in, "test.fcs");
@@ -144,6 +146,7 @@ TEST(Console, CommandsBeforeTheFirstFrameAreInForceWhenTheSceneStarts) {
   t.scenes().addSceneFile(file);
   std::ostringstream out, err;
   engine::Console console(t.world(), out, err);
+  engine::addEngineConsoleCommands(console);  // the packages' commands: text, press, network
   std::istringstream in(
       "set-pref level 7\nscene hider\nframes 1\nexpect active T false\n"
       "expect pref level 7\nuntil active T true 0.05\n");
@@ -165,6 +168,7 @@ TEST(Console, UntilWaitsForAnObjectThatTheNextSceneBrings) {
   t.scenes().addSceneFile(dir.path() / "after.json");
   std::ostringstream out, err;
   engine::Console console(t.world(), out, err);
+  engine::addEngineConsoleCommands(console);  // the packages' commands: text, press, network
   std::istringstream in(
       "scene before\nframes 1\nscene after\nuntil text Label here 1\nexpect scene after\n"
       "scene before\nframes 1\nuntil text Label here 0.1\n");

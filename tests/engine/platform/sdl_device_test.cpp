@@ -49,7 +49,7 @@ TEST_F(OpenUrl, AnHttpsAddressGoesToTheSystemAndIsRecordedForScripts) {
   engine::SdlDevice device(log);
   EXPECT_TRUE(device.openUrl("https://example.invalid/store?id=1"));
   EXPECT_EQ(opened(1), "https://example.invalid/store?id=1\n");
-  ASSERT_EQ(device.openedUrls().size(), 1u);
+  ASSERT_EQ(device.headless().openedUrls().size(), 1u);
 }
 
 TEST_F(OpenUrl, AnythingElseIsRefusedLoggedAndNeverReachesTheSystem) {
@@ -59,7 +59,7 @@ TEST_F(OpenUrl, AnythingElseIsRefusedLoggedAndNeverReachesTheSystem) {
   EXPECT_FALSE(device.openUrl("https://example.invalid/ ; rm -rf ~"));
   EXPECT_FALSE(device.openUrl("file:///etc/passwd"));
   EXPECT_EQ(lines.lines().size(), 3u);
-  EXPECT_TRUE(device.openedUrls().empty());
+  EXPECT_TRUE(device.headless().openedUrls().empty());
   // A good address afterwards is the only line the opener ever sees.
   EXPECT_TRUE(device.openUrl("https://example.invalid/ok"));
   EXPECT_EQ(opened(1), "https://example.invalid/ok\n");
@@ -68,7 +68,7 @@ TEST_F(OpenUrl, AnythingElseIsRefusedLoggedAndNeverReachesTheSystem) {
 TEST(SdlDevice, TheNetworkCanStillBeSwitchedByAScript) {
   engine::Log log;
   engine::SdlDevice device(log);
-  device.overrideNetwork(engine::NetworkReachability::NotReachable);
+  device.headless().overrideNetwork(engine::NetworkReachability::NotReachable);
   EXPECT_EQ(device.networkReachability(), engine::NetworkReachability::NotReachable);
   device.setNeverSleep(true);
   EXPECT_TRUE(device.neverSleep());

@@ -7,6 +7,7 @@
 
 #include "engine/ui/ui.h"
 #include "vehicle_world.h"
+#include "engine/vehicle/vehicle_switches.h"
 
 using engine::Vec2;
 using vehicle_testing::DrivingWorld;
@@ -54,7 +55,7 @@ const ModeCase kModes[] = {
 struct EachMode : ::testing::TestWithParam<ModeCase> {
   DrivingWorld w;
   void SetUp() override {
-    w.t.world().vehicleSwitches() = {GetParam().wheel, GetParam().tilt};
+    engine::VehicleSwitches::of(w.t.world()) = {GetParam().wheel, GetParam().tilt};
     w.steps(1);
   }
 };
@@ -127,7 +128,7 @@ struct Pedals : ::testing::TestWithParam<PedalCase> {};
 TEST_P(Pedals, AHeldPedalDrivesInEveryModeAndALiftedOneLetsGo) {
   for (bool wheel : {true, false}) {
     DrivingWorld w;
-    w.t.world().vehicleSwitches() = {wheel, false};
+    engine::VehicleSwitches::of(w.t.world()) = {wheel, false};
     w.touch(GetParam().where, true);
     w.steps(2);
     const engine::DriveCommand& c = w.controller().lastCommand();

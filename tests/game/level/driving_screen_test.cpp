@@ -16,6 +16,7 @@
 #include "game/screens/levelslection.h"
 #include "game/state/keys.h"
 #include "support/test_world.h"
+#include "engine/vehicle/vehicle_switches.h"
 
 using game::gamemanag;
 using game::TimeControl;
@@ -349,11 +350,11 @@ TEST_P(Steering, TheSettingsPanelFreezesTheGameAndTheChosenModeLastsForLaterLeve
   EXPECT_EQ(t.world().time().timeScale(), 0.0f);
   EXPECT_TRUE(shown("Canvas/SettingsPanel"));
   tap(GetParam().operation);
-  EXPECT_STREQ(t.world().vehicleSwitches().modeName(), GetParam().mode);
+  EXPECT_STREQ(engine::VehicleSwitches::of(t.world()).modeName(), GetParam().mode);
   EXPECT_FALSE(shown("Canvas/SettingsPanel"));
   EXPECT_EQ(t.world().time().timeScale(), 1.0f);
   play(7);
-  EXPECT_STREQ(t.world().vehicleSwitches().modeName(), GetParam().mode) << "not reset";
+  EXPECT_STREQ(engine::VehicleSwitches::of(t.world()).modeName(), GetParam().mode) << "not reset";
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, Steering,
@@ -366,12 +367,12 @@ TEST_F(DrivingScreen, TiltAndButtonsTurnWheelSteeringOffSoTheModeIsNeverAmbiguou
   play(2);
   tap("setngon");
   tap("tilt");
-  EXPECT_TRUE(t.world().vehicleSwitches().tiltSteering);
-  EXPECT_FALSE(t.world().vehicleSwitches().wheelSteering);
+  EXPECT_TRUE(engine::VehicleSwitches::of(t.world()).tiltSteering);
+  EXPECT_FALSE(engine::VehicleSwitches::of(t.world()).wheelSteering);
   tap("setngon");
   tap("stering");
-  EXPECT_TRUE(t.world().vehicleSwitches().wheelSteering);
-  EXPECT_FALSE(t.world().vehicleSwitches().tiltSteering);
+  EXPECT_TRUE(engine::VehicleSwitches::of(t.world()).wheelSteering);
+  EXPECT_FALSE(engine::VehicleSwitches::of(t.world()).tiltSteering);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "game/level/gamemanag.h"
 #include "game/state/keys.h"
 #include "support/test_world.h"
+#include "engine/vehicle/vehicle_switches.h"
 
 using game::gamemanag;
 using game::TimeControl;
@@ -94,7 +95,7 @@ TEST_F(MissingReferences, ButtonsEndAtTheirMissingPanelWithEarlierStepsDone) {
   call("setngon");
   EXPECT_EQ(t.world().time().timeScale(), 0.0f);
   call("tilt");
-  EXPECT_STREQ(t.world().vehicleSwitches().modeName(), "tilt") << "before the missing panel";
+  EXPECT_STREQ(engine::VehicleSwitches::of(t.world()).modeName(), "tilt") << "before the missing panel";
   EXPECT_EQ(t.world().time().timeScale(), 0.0f) << "after it: not reached";
   EXPECT_EQ(t.world().swallowedFailures(), 4);
 }

@@ -1,14 +1,11 @@
-#include "engine/automation/transform_queries.h"
+#include "engine/render/render_console.h"
 
 #include "engine/automation/console.h"
 #include "engine/render/material.h"
 
 namespace engine {
 
-void addTransformQueries(Console& console) {
-  console.addQuery("up", 1, [](Console& c, const Console::Args& a) {
-    return FieldTraits<Vec3>::print(c.target(a[0]).up());
-  });
+void addRenderConsoleCommands(Console& console) {
   // Reads without making an own copy: a query must not change what gets drawn.
   console.addQuery("texture-offset", 1, [](Console& c, const Console::Args& a) {
     MeshRenderer& renderer = c.componentOn<MeshRenderer>(a[0], "MeshRenderer");

@@ -1,4 +1,4 @@
-#include "engine/audio/sound_cues.h"
+#include "engine/ui/sound_cues.h"
 
 #include <cmath>
 
