@@ -17,6 +17,7 @@
 #include "engine/register.h"
 #include "engine/render/material.h"
 #include "engine/render/material_file.h"
+#include "engine/replay/ghost_store.h"
 #include "engine/scene/scene_files.h"
 #include "game/register.h"
 
@@ -230,6 +231,8 @@ int main(int argc, char** argv) {
   std::filesystem::path dataDir = userDataDir(opts);
   world.setPreferences(std::make_unique<engine::FilePreferences>(
       dataDir / engine::FilePreferences::kFileName, world.log()));
+  // The best attempt of each level and car, raced as a ghost.
+  engine::GhostStore::of(world).setFolder(dataDir / "ghosts");
   world.setDevice(std::make_unique<engine::HeadlessDevice>(world.log()));
   // The real mixer, with no device: game code's sound calls take the same path as in a window.
   engine::installAudio(world, std::make_unique<engine::AudioSystem>());

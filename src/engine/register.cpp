@@ -19,6 +19,10 @@
 #include "engine/ui/fill_over_time.h"
 #include "engine/ui/ui.h"
 #include "engine/ui/ui_console.h"
+#include "engine/replay/ghost_car.h"
+#include "engine/replay/replay_console.h"
+#include "engine/replay/replay_scrub_bar.h"
+#include "engine/replay/rewind_button.h"
 #include "engine/vehicle/car_controller.h"
 #include "engine/vehicle/driving_console.h"
 #include "engine/vehicle/driving_controls.h"
@@ -49,6 +53,9 @@ void registerEngineClasses(ClassRegistry& r) {
   r.add<Camera>("Camera");
   r.add<Sun>("Sun");
   r.add<CarModel>("CarModel");
+  r.add<RewindButton>("RewindButton");
+  r.add<ReplayScrubBar>("ReplayScrubBar");
+  r.add<GhostCar>("GhostCar");
 }
 
 void addEngineConsoleCommands(Console& console) {
@@ -57,6 +64,7 @@ void addEngineConsoleCommands(Console& console) {
   addAudioConsoleCommands(console);
   addAdsConsoleCommands(console);
   addDrivingConsoleCommands(console);
+  addReplayConsoleCommands(console);
   addPlatformConsoleCommands(console);
 }
 

@@ -63,6 +63,8 @@ class ReplaySystem : public WorldSystem {
   // Stops the recording without an outcome (the player left).
   void abandonAttempt();
   bool recording() const { return recording_; }
+  // Physics steps recorded so far in the running attempt, or in the last one.
+  uint32_t recordedSteps() const { return recording_ ? stepsSinceBegin() : rec_.steps; }
   // The attempt being recorded, or the last one (empty before any).
   const Recording& lastRecording() const { return rec_; }
   // Scaled seconds since the attempt began (its clock; a rewind does not turn it back).
