@@ -15,6 +15,7 @@
 #include "engine/replay/resimulate.h"
 #include "game/level/attempt_replay.h"
 #include "game/register.h"
+#include "game/screens/gerragecontrol.h"
 #include "support/test_world.h"
 
 namespace {
@@ -101,5 +102,35 @@ INSTANTIATE_TEST_SUITE_P(DriveScripts, Resimulation, ::testing::ValuesIn(driveSc
                            std::replace(n.begin(), n.end(), '-', '_');
                            return n;
                          });
+
+}  // namespace
+
+namespace {
+
+TEST(ResimulationWithRewinds, ReplaysTheRewindsAsWell) {
+  TestWorld t;
+  t.world().prefs().setInt("level", 4);
+  game::gerragecontrol::carselection = 0;
+  t.loadScene("levlscene");
+  auto& in = t.world().input();
+  auto& key = in.actions[static_cast<size_t>(engine::Action::Rewind)];
+  in.scripted = true;
+  in.script = {1, 0.3f, 0, false};
+  t.seconds(2.5f, 1.0f / 60);
+  key.held = true;
+  t.seconds(0.7f, 1.0f / 60);
+  key.held = false;
+  in.script = {0.5f, -0.4f, 0, false};
+  t.seconds(1.5f, 1.0f / 60);
+  engine::ReplaySystem& replay = engine::ReplaySystem::of(t.world());
+  replay.abandonAttempt();
+  const engine::Recording original = replay.lastRecording();
+  ASSERT_TRUE(std::any_of(original.frames.begin(), original.frames.end(),
+                          [](const engine::RecordedFrame& f) { return f.rewinding; }));
+
+  TestWorld again;
+  ASSERT_TRUE(game::applyAttemptSetup(again.world(), original));
+  expectSameRun(engine::resimulate(again.world(), original), original);
+}
 
 }  // namespace
