@@ -83,6 +83,9 @@ void addReplayConsoleCommands(Console& console) {
   console.addQuery("recording-steps", 0, [](Console& c, const Console::Args&) {
     return std::to_string(ReplaySystem::of(c.world()).recordedSteps());
   });
+  console.addQuery("rewind-available", 0, [](Console& c, const Console::Args&) {
+    return detail::formatNumber(ReplaySystem::of(c.world()).rewindAvailable());
+  });
   console.addQuery("rewinding", 0, [](Console& c, const Console::Args&) {
     return std::string(ReplaySystem::of(c.world()).rewinding() ? "true" : "false");
   });

@@ -7,6 +7,7 @@
 //   replay seek SECONDS     seconds into the attempt
 //   replay view chase|orbit
 //   recording-steps         physics steps recorded in the current (or last) attempt
+//   rewind-available        seconds a rewind could go back now (0 when none)
 //   rewinding               true while the rewind is held
 //   replay-time             seconds into the attempt the viewer shows, or `none`
 //   ghost                   `none`, or the shown ghost's level, car and time ("3 1 12.34")
