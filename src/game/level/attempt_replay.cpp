@@ -39,6 +39,7 @@ std::string speedText(float speed) {
 void AttemptReplay::reflect(engine::ClassBuilder<AttemptReplay>& c) {
   c.field("controller", &AttemptReplay::controller)
       .field("viewer", &AttemptReplay::viewer)
+      .field("hud", &AttemptReplay::hud)
       .field("timeLabel", &AttemptReplay::timeLabel)
       .field("speedLabel", &AttemptReplay::speedLabel)
       .field("viewLabel", &AttemptReplay::viewLabel)
@@ -102,6 +103,7 @@ void AttemptReplay::lateUpdate() {
   if (player.playing() != viewing_) {
     viewing_ = player.playing();
     if (viewer) viewer->setActive(viewing_);
+    if (hud) hud->setActive(!viewing_);
     setPanelsAside(viewing_);
   }
   if (!viewing_) return;

@@ -8,7 +8,7 @@
 // "failed"; a completed attempt that ranks above the kept one becomes the new ghost.
 //
 // The Replay buttons of the two panels call `replay`: the attempt plays back in the viewer
-// (`viewer`), with the panel set aside until the viewer closes. The viewer's buttons call
+// (`viewer`), with the panel set aside and the HUD (`hud`) hidden until the viewer closes. The viewer's buttons call
 // `closereplay`, `replaypause`, `replayspeed` (0.5x, 1x, 2x, 4x in turn) and `replayview`
 // (chase, orbit). Rewinding is the engine's (engine/replay): it runs only while the attempt
 // does.
@@ -33,6 +33,7 @@ class AttemptReplay : public engine::Component {
  public:
   engine::Ref<engine::GameObject> controller;  // carries the gamemanag of this screen
   engine::Ref<engine::GameObject> viewer;      // the replay viewer's panel
+  engine::Ref<engine::GameObject> hud;         // the driving HUD, hidden behind the viewer
   engine::Ref<engine::Text> timeLabel;         // "12.3 s"
   engine::Ref<engine::Text> speedLabel;        // "1x"
   engine::Ref<engine::Text> viewLabel;         // "CHASE" / "ORBIT"
