@@ -38,6 +38,14 @@ enum class Sound {
 
 const char* soundName(Sound sound);  // "Click", "ParkingTick", ...
 
+template <>
+struct EnumNames<Sound> {
+  static constexpr EnumName<Sound> values[] = {{Sound::Click, "Click"},
+                                               {Sound::ParkingTick, "ParkingTick"},
+                                               {Sound::LevelComplete, "LevelComplete"},
+                                               {Sound::LevelFailed, "LevelFailed"}};
+};
+
 // The mixer behind the game's sounds and the global pause switch. The World owns it (as its
 // AudioControl, see installAudio); a platform may subclass it to feed a sound device.
 class AudioSystem : public AudioControl {

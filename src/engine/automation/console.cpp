@@ -6,7 +6,6 @@
 #include <ostream>
 #include <sstream>
 
-
 namespace engine {
 namespace {
 

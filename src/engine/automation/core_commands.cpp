@@ -11,7 +11,9 @@
 namespace engine {
 namespace {
 
-std::string vec(Vec3 v) { return FieldTraits<Vec3>::print(v); }
+std::string vec(Vec3 v) {
+  return FieldTraits<Vec3>::print(v);
+}
 
 }  // namespace
 
@@ -69,7 +71,6 @@ void Console::registerRunning() {
     throw ExpectationFailed(joinScriptWords(a, 0, used) + " = " + want + " within " +
                             detail::formatNumber(max) + " s, got " + have);
   });
-
 }
 
 void Console::registerEvents() {
@@ -108,7 +109,6 @@ void Console::registerEvents() {
     GameObject* body = c.bodyOf ? c.bodyOf(o) : nullptr;
     c.world_.deliverCollision(t, Collision{body ? body : &o, &o, 0});
   });
-
 }
 
 void Console::registerState() {
@@ -174,8 +174,8 @@ void Console::registerOutput() {
     for (size_t i = 0; near && i < want.size(); ++i)
       near = std::fabs(got[i] - want[i]) <= tolerance;
     if (!near)
-      throw ExpectationFailed(joinScriptWords(a, 0, used) + " = " + a[used] + " within " + a[used + 1] +
-                              ", got " + have);
+      throw ExpectationFailed(joinScriptWords(a, 0, used) + " = " + a[used] + " within " +
+                              a[used + 1] + ", got " + have);
   });
   addCommand("expect-log", 1, 2, [](Console& c, const Args& a) {
     int n = c.capture_->count(a[0]);
@@ -195,7 +195,6 @@ void Console::registerOutput() {
                               " time(s)");
   });
   addCommand("clear-log", 0, 0, [](Console& c, const Args&) { c.capture_->clear(); });
-
 }
 
 void Console::registerQueries() {

@@ -13,17 +13,6 @@ const std::string& Component::className() const {
   return class_->name;
 }
 
-// Reached only by a class that does not override the hook (see component.h).
-void Component::fixedUpdate() {
-  if (class_) class_->unusedHooks |= kFixedUpdateHook;
-}
-void Component::update() {
-  if (class_) class_->unusedHooks |= kUpdateHook;
-}
-void Component::lateUpdate() {
-  if (class_) class_->unusedHooks |= kLateUpdateHook;
-}
-
 bool Component::isActiveAndEnabled() const {
   return enabled_ && !destroying_ && object_->activeInHierarchy();
 }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 
 #include "engine/core/object.h"
 #include "engine/core/physics_events.h"
@@ -26,6 +27,14 @@ class MissingComponentError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+namespace detail {
+template <typename T>
+struct HookDetector;
+}
+
+// The per-frame hooks a component class overrides, as bits (see Component's hooks).
+enum PerFrameHook : uint8_t { kFixedUpdateHook = 1, kUpdateHook = 2, kLateUpdateHook = 4 };
 
 class Component : public Object {
  public:
@@ -69,8 +78,10 @@ class Component : public Object {
   Component() = default;
 
   // Hooks, with the frame step that runs each (see World::runFrame). All default to nothing.
-  // The defaults of the three per-frame hooks also note that the class leaves the hook out, so
-  // the World stops calling it on any component of the class; an override must not call them.
+  // Which of the three per-frame hooks a class overrides is found when the class is
+  // registered (ClassRegistry::add), at compile time: the World's per-frame passes call only
+  // the components of classes that have the pass's hook, so a class pays nothing for the
+  // passes it leaves out. An override may call the base class's version; it changes nothing.
 
   // Creation: when the object is first shown in the hierarchy (at once for an object built
   // shown; after a scene's objects are all built and bound). Runs once.
@@ -83,11 +94,11 @@ class Component : public Object {
   // before its first update. All starts of a frame run before any update, by execution order.
   virtual void start() {}
   // Physics pass: once per fixed step of scaled time, before the physics world steps.
-  virtual void fixedUpdate();
+  virtual void fixedUpdate() {}
   // Per-frame pass, by execution order.
-  virtual void update();
+  virtual void update() {}
   // Late pass: after every update and the delayed calls of the frame.
-  virtual void lateUpdate();
+  virtual void lateUpdate() {}
   // After the frame's physics steps: a collider entered this object's trigger volume.
   virtual void onTriggerEnter(const TriggerContact&) {}
   // After the frame's physics steps: contact with another collider began.
@@ -98,8 +109,9 @@ class Component : public Object {
  private:
   friend class World;
   friend class GameObject;
+  template <typename T>
+  friend struct detail::HookDetector;
   void swallow(const char* what, const char* message);
-  enum : uint8_t { kFixedUpdateHook = 1, kUpdateHook = 2, kLateUpdateHook = 4 };
 
   GameObject* object_ = nullptr;
   World* world_ = nullptr;
@@ -111,5 +123,31 @@ class Component : public Object {
   bool started_ = false;
   bool destroying_ = false;
 };
+
+namespace detail {
+// Finds at compile time which per-frame hooks T overrides. `&T::update` names Component's own
+// hook unless T or a class between overrides it; an override declared private or protected
+// cannot be named from here at all, which also means it exists.
+template <typename T>
+struct HookDetector {
+  static_assert(std::is_base_of_v<Component, T>);
+  static constexpr uint8_t hooks() {
+    uint8_t bits = 0;
+    if constexpr (!requires { &T::fixedUpdate; })
+      bits |= kFixedUpdateHook;
+    else if constexpr (!std::is_same_v<decltype(&T::fixedUpdate), void (Component::*)()>)
+      bits |= kFixedUpdateHook;
+    if constexpr (!requires { &T::update; })
+      bits |= kUpdateHook;
+    else if constexpr (!std::is_same_v<decltype(&T::update), void (Component::*)()>)
+      bits |= kUpdateHook;
+    if constexpr (!requires { &T::lateUpdate; })
+      bits |= kLateUpdateHook;
+    else if constexpr (!std::is_same_v<decltype(&T::lateUpdate), void (Component::*)()>)
+      bits |= kLateUpdateHook;
+    return bits;
+  }
+};
+}  // namespace detail
 
 }  // namespace engine

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "engine/core/color.h"
+#include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 
@@ -194,6 +195,64 @@ struct FieldTraits<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
   }
 };
 
+// A field with a fixed set of values is an enum from the moment the scene loads. The enum
+// names its values once, in a specialisation next to it:
+//   template <> struct EnumNames<Collider::Shape> {
+//     static constexpr EnumName<Collider::Shape> values[] = {{Collider::Shape::Box, "box"}, ...};
+//   };
+// A scene value outside the table is reported with the accepted names; the console prints the
+// name.
+template <typename E>
+struct EnumName {
+  E value;
+  const char* name;
+};
+template <typename E>
+struct EnumNames;  // no definition: an enum field needs its table
+
+template <typename E>
+concept NamedEnum = std::is_enum_v<E> && requires {
+  EnumNames<E>::values[0].name;
+};
+
+// The name of `value`, or "?" for a value outside the table.
+template <NamedEnum E>
+const char* enumName(E value) {
+  for (const auto& v : EnumNames<E>::values)
+    if (v.value == value) return v.name;
+  return "?";
+}
+// The value named `name`; false when the table has no such name.
+template <NamedEnum E>
+bool enumFromName(const std::string& name, E& out) {
+  for (const auto& v : EnumNames<E>::values)
+    if (name == v.name) {
+      out = v.value;
+      return true;
+    }
+  return false;
+}
+// "\"a\", \"b\", \"c\"": the accepted names, for messages.
+template <NamedEnum E>
+std::string enumNameList() {
+  std::string s;
+  for (const auto& v : EnumNames<E>::values)
+    s += (s.empty() ? "\"" : ", \"") + std::string(v.name) + "\"";
+  return s;
+}
+
+template <NamedEnum E>
+struct FieldTraits<E> {
+  static constexpr const char* typeName = "choice";
+  static void bind(E& f, const nlohmann::json& v, BindContext& c) {
+    std::string name;
+    detail::bindString(name, v, c);
+    if (!enumFromName(name, f)) c.fail("one of " + enumNameList<E>() + ", got \"" + name + "\"");
+  }
+  static std::string print(const E& f) { return enumName(f); }
+  static void refs(const E&, std::vector<GameObject*>&) {}
+};
+
 template <typename E>
 struct FieldTraits<std::vector<E>> {
   static constexpr const char* typeName = "list";
@@ -245,9 +304,8 @@ class ClassInfo {
   std::type_index type = typeid(void);
   int executionOrder = 0;  // lower runs earlier in every per-frame pass; ties by creation
   bool guarded = false;    // failures in hooks and operations are swallowed (counted) silently
-  // The per-frame hooks the class turns out to leave out, learnt by the World the first time it
-  // calls one (see Component's hooks); the World calls them no more.
-  mutable uint8_t unusedHooks = 0;
+  // The per-frame hooks the class overrides (PerFrameHook bits), found when it is registered.
+  uint8_t perFrameHooks = 0;
   std::function<std::unique_ptr<Component>()> create;
   // True for a component of this class or of a class derived from it.
   std::function<bool(const Component&)> isInstance;
@@ -298,7 +356,7 @@ class ClassBuilder {
     };
     f.isReference = !std::is_arithmetic_v<M> && !std::is_same_v<M, std::string> &&
                     !std::is_same_v<M, Vec3> && !std::is_same_v<M, Vec2> &&
-                    !std::is_same_v<M, Color>;
+                    !std::is_same_v<M, Color> && !std::is_enum_v<M>;
     info_.fields.push_back(std::move(f));
     return *this;
   }
@@ -363,6 +421,7 @@ class ClassRegistry {
     info->type = std::type_index(typeid(T));
     info->create = [] { return std::unique_ptr<Component>(new T()); };
     info->isInstance = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
+    info->perFrameHooks = detail::HookDetector<T>::hooks();
     ClassBuilder<T> builder(*info);
     T::reflect(builder);
     return insert(std::move(info));

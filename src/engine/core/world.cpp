@@ -197,15 +197,14 @@ void World::takeSnapshot() {
 }
 
 void World::takeSnapshot(uint8_t hook) {
-  static constexpr uint8_t kHooks[3] = {Component::kFixedUpdateHook, Component::kUpdateHook,
-                                        Component::kLateUpdateHook};
+  static constexpr uint8_t kHooks[3] = {kFixedUpdateHook, kUpdateHook, kLateUpdateHook};
   sortComponents();
   if (hookListsStale_) {
     hookListsStale_ = false;
     for (int i = 0; i < 3; ++i) {
       hookLists_[i].clear();
       for (Component* c : components_)
-        if (!(c->class_->unusedHooks & kHooks[i])) hookLists_[i].push_back(c);
+        if (c->class_->perFrameHooks & kHooks[i]) hookLists_[i].push_back(c);
     }
   }
   for (int i = 0; i < 3; ++i)
@@ -266,26 +265,24 @@ void World::runFrame(float unscaledSeconds) {
     }
   }
 
-  // The per-frame passes call only the components whose class has the pass's hook; a
-  // component found to leave it out is dropped from that pass from the next one on.
+  // The per-frame passes call only the components whose class has the pass's hook.
   auto pass = [this](uint8_t hook, const char* what, auto call) {
     takeSnapshot(hook);
     for (Component* c : snapshot_) {
       if (!c->started_ || !c->isActiveAndEnabled()) continue;
       callHook(*c, what, [c, &call] { call(*c); });
-      if (c->class_->unusedHooks & hook) hookListsStale_ = true;
     }
   };
 
   // 3. Physics.
   for (int i = 0; i < steps; ++i) {
-    pass(Component::kFixedUpdateHook, "fixedUpdate", [](Component& c) { c.fixedUpdate(); });
+    pass(kFixedUpdateHook, "fixedUpdate", [](Component& c) { c.fixedUpdate(); });
     forEachSystem([&](WorldSystem& s) { s.fixedStep(*this, GameTime::kFixedStep); });
   }
   forEachSystem([&](WorldSystem& s) { s.afterPhysics(*this); });
 
   // 4. Update pass.
-  pass(Component::kUpdateHook, "update", [](Component& c) { c.update(); });
+  pass(kUpdateHook, "update", [](Component& c) { c.update(); });
 
   // 5. Delayed calls and routines.
   delayedCalls_.runDue(time_.clock(),
@@ -293,7 +290,7 @@ void World::runFrame(float unscaledSeconds) {
   runRoutinesDue();
 
   // 6. Late update pass.
-  pass(Component::kLateUpdateHook, "lateUpdate", [](Component& c) { c.lateUpdate(); });
+  pass(kLateUpdateHook, "lateUpdate", [](Component& c) { c.lateUpdate(); });
   forEachSystem([&](WorldSystem& s) { s.lateFrame(*this); });
 
   // 7. Drawing.

@@ -200,7 +200,7 @@ class World {
   void callHook(Component& c, const char* what, F&& fn);
   void sortComponents();
   // The snapshot of a pass: every component, or those whose class has the per-frame hook
-  // `hook` (a Component::k*Hook bit).
+  // `hook` (a PerFrameHook bit).
   void takeSnapshot();
   void takeSnapshot(uint8_t hook);
   void flushDestroyed();
@@ -227,8 +227,8 @@ class World {
   std::vector<Component*> components_;  // sorted by (execution order, creation) when !unsorted_
   std::vector<Component*> snapshot_;
   bool unsorted_ = false;
-  // components_ without those whose class is known to leave out fixedUpdate, update,
-  // lateUpdate; rebuilt when components come or go or a class turns out to leave a hook out.
+  // components_ of the classes that override fixedUpdate, update, lateUpdate (in that order);
+  // rebuilt when components come or go.
   std::vector<Component*> hookLists_[3];
   bool hookListsStale_ = true;
   bool mayStart_ = false;  // a component became active and enabled since the last start pass

@@ -54,24 +54,30 @@ void Collider::validate() const {
   if (!(friction >= 0)) fail("friction must be 0 or more (got " + number(friction) + ")");
   if (!(restitution >= 0 && restitution <= 1))
     fail("restitution must be within 0..1 (got " + number(restitution) + ")");
-  if (shape == "box") {
-    if (!(size.x > 0 && size.y > 0 && size.z > 0))
-      fail("a box needs a size above 0 on every axis (got " + FieldTraits<Vec3>::print(size) + ")");
-  } else if (shape == "sphere" || shape == "capsule") {
-    if (!(radius > 0)) fail("a " + shape + " needs a radius above 0 (got " + number(radius) + ")");
-    if (shape == "capsule" && !(height > 0))
-      fail("a capsule needs a height above 0 (got " + number(height) + ")");
-  } else if (shape == "mesh") {
-    if (vertices.empty() || triangles.empty()) fail("a mesh needs vertices and triangles");
-    if (triangles.size() % 3 != 0)
-      fail("triangles must list three vertex indices per triangle (got " +
-           std::to_string(triangles.size()) + " indices)");
-    for (size_t i = 0; i < triangles.size(); ++i)
-      if (triangles[i] < 0 || static_cast<size_t>(triangles[i]) >= vertices.size())
-        fail("triangles[" + std::to_string(i) + "] is " + std::to_string(triangles[i]) +
-             ", not an index of the " + std::to_string(vertices.size()) + " vertices");
-  } else {
-    fail("shape \"" + shape + "\" is not one of \"box\", \"sphere\", \"capsule\", \"mesh\"");
+  switch (shape) {
+    case Shape::Box:
+      if (!(size.x > 0 && size.y > 0 && size.z > 0))
+        fail("a box needs a size above 0 on every axis (got " + FieldTraits<Vec3>::print(size) +
+             ")");
+      break;
+    case Shape::Sphere:
+    case Shape::Capsule:
+      if (!(radius > 0))
+        fail(std::string("a ") + enumName(shape) + " needs a radius above 0 (got " +
+             number(radius) + ")");
+      if (shape == Shape::Capsule && !(height > 0))
+        fail("a capsule needs a height above 0 (got " + number(height) + ")");
+      break;
+    case Shape::Mesh:
+      if (vertices.empty() || triangles.empty()) fail("a mesh needs vertices and triangles");
+      if (triangles.size() % 3 != 0)
+        fail("triangles must list three vertex indices per triangle (got " +
+             std::to_string(triangles.size()) + " indices)");
+      for (size_t i = 0; i < triangles.size(); ++i)
+        if (triangles[i] < 0 || static_cast<size_t>(triangles[i]) >= vertices.size())
+          fail("triangles[" + std::to_string(i) + "] is " + std::to_string(triangles[i]) +
+               ", not an index of the " + std::to_string(vertices.size()) + " vertices");
+      break;
   }
 }
 

@@ -37,7 +37,8 @@ class GameObject;
 
 class Collider : public Component {
  public:
-  std::string shape = "box";       // "box", "sphere", "capsule" or "mesh"
+  enum class Shape { Box, Sphere, Capsule, Mesh };
+  Shape shape = Shape::Box;        // "box", "sphere", "capsule" or "mesh" in a scene file
   Vec3 center{0, 0, 0};            // metres, object axes
   Vec3 size{1, 1, 1};              // metres (box)
   float radius = 0.5f;             // metres (sphere, capsule)
@@ -71,5 +72,13 @@ class Collider : public Component {
 // The object of the body that `object` belongs to: the nearest object at or above it carrying
 // an active, enabled Rigidbody; nullptr for static scenery.
 GameObject* bodyObjectOf(GameObject& object);
+
+template <>
+struct EnumNames<Collider::Shape> {
+  static constexpr EnumName<Collider::Shape> values[] = {{Collider::Shape::Box, "box"},
+                                                         {Collider::Shape::Sphere, "sphere"},
+                                                         {Collider::Shape::Capsule, "capsule"},
+                                                         {Collider::Shape::Mesh, "mesh"}};
+};
 
 }  // namespace engine

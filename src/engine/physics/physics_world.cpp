@@ -127,7 +127,7 @@ void PhysicsWorld::Impl::place(ColliderRecord& rec, BodyRecord* owner) {
   if (!rec.shape) {
     try {
       c.validate();
-      if (c.shape == "mesh" && owner && !c.isTrigger)
+      if (c.shape == Collider::Shape::Mesh && owner && !c.isTrigger)
         throw std::invalid_argument("a mesh collider cannot belong to a Rigidbody (on '" +
                                     owner->component->gameObject().path() +
                                     "'); use boxes, spheres or capsules");
@@ -140,11 +140,11 @@ void PhysicsWorld::Impl::place(ColliderRecord& rec, BodyRecord* owner) {
     Vec3 a{std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)};
     float widest = std::max({a.x, a.y, a.z});
     rec.offset = scale(c.center, s);
-    if (c.shape == "box") {
+    if (c.shape == Collider::Shape::Box) {
       rec.shape = std::make_unique<btBoxShape>(toBullet(scale(c.size, a) * 0.5f));
-    } else if (c.shape == "sphere") {
+    } else if (c.shape == Collider::Shape::Sphere) {
       rec.shape = std::make_unique<btSphereShape>(c.radius * widest);
-    } else if (c.shape == "capsule") {
+    } else if (c.shape == Collider::Shape::Capsule) {
       float r = c.radius * std::max(a.x, a.z);
       float h = c.height * a.y;
       rec.shape = std::make_unique<btCapsuleShape>(r, std::max(0.0f, h - 2 * r));

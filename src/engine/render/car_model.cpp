@@ -8,7 +8,7 @@
 namespace engine {
 namespace {
 
-struct Style {
+struct Proportions {
   const char* name;
   float length, width, height, wheelRadius;
   float bodyShare;    // share of the height above the ground clearance taken by the body
@@ -17,15 +17,15 @@ struct Style {
   float wheelbase;    // share of the length between the axles
 };
 
-const Style kStyles[] = {
+const Proportions kStyles[] = {
     {"compact", 3.7f, 1.70f, 1.50f, 0.30f, 0.46f, 0.58f, -0.03f, 0.64f},
     {"saloon", 4.5f, 1.80f, 1.42f, 0.33f, 0.47f, 0.48f, -0.04f, 0.60f},
     {"suv", 4.7f, 1.95f, 1.80f, 0.40f, 0.52f, 0.60f, -0.07f, 0.60f},
 };
 
-const Style& styleNamed(const std::string& name) {
-  for (const Style& s : kStyles)
-    if (name == s.name) return s;
+const Proportions& proportionsOf(CarModel::Style style) {
+  for (const Proportions& s : kStyles)
+    if (std::string(enumName(style)) == s.name) return s;
   return kStyles[1];
 }
 
@@ -46,7 +46,7 @@ void CarModel::setWheelPose(GameObject& wheel, float steerDegrees, float spinDeg
 }
 
 void CarModel::awake() {
-  const Style& s = styleNamed(style);
+  const Proportions& s = proportionsOf(style);
   const float L = length > 0 ? length : s.length;
   const float W = width > 0 ? width : s.width;
   const float H = height > 0 ? height : s.height;

@@ -28,7 +28,8 @@ namespace engine {
 class CarModel : public Component {
  public:
   // Proportions: "compact" (short, tall cabin), "saloon" or "suv" (tall, big wheels).
-  std::string style = "saloon";
+  enum class Style { Compact, Saloon, Suv };
+  Style style = Style::Saloon;  // "compact", "saloon" or "suv" in a scene file
   Color paint{0.80f, 0.14f, 0.12f, 1};
   // Overall size in metres; 0 takes the style's own.
   float length = 0;
@@ -47,6 +48,13 @@ class CarModel : public Component {
  private:
   void awake() override;
   Ref<GameObject> wheels_[4];
+};
+
+template <>
+struct EnumNames<CarModel::Style> {
+  static constexpr EnumName<CarModel::Style> values[] = {{CarModel::Style::Compact, "compact"},
+                                                         {CarModel::Style::Saloon, "saloon"},
+                                                         {CarModel::Style::Suv, "suv"}};
 };
 
 }  // namespace engine

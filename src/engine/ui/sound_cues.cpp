@@ -7,26 +7,13 @@
 
 namespace engine {
 
-bool soundNamed(const std::string& name, Sound& out) {
-  for (Sound s : {Sound::Click, Sound::ParkingTick, Sound::LevelComplete, Sound::LevelFailed})
-    if (name == soundName(s)) {
-      out = s;
-      return true;
-    }
-  return false;
-}
-
 void SoundOnShow::reflect(ClassBuilder<SoundOnShow>& c) {
   c.field("sound", &SoundOnShow::sound);
 }
 
 void SoundOnShow::onEnable() {
   if (world().creatingScene()) return;
-  Sound s;
-  if (!soundNamed(sound, s))
-    throw std::invalid_argument("no sound named '" + sound +
-                                "' (sounds: Click, ParkingTick, LevelComplete, LevelFailed)");
-  Audio::of(world()).play(s);
+  Audio::of(world()).play(sound);
 }
 
 void FillTickSound::reflect(ClassBuilder<FillTickSound>& c) {

@@ -14,7 +14,7 @@ namespace engine {
 // in the scene file as it loads stay quiet).
 class SoundOnShow : public Component {
  public:
-  std::string sound = "Click";  // "Click", "ParkingTick", "LevelComplete" or "LevelFailed"
+  Sound sound = Sound::Click;  // "Click", "ParkingTick", "LevelComplete" or "LevelFailed"
   static void reflect(ClassBuilder<SoundOnShow>& c);
 
  private:
@@ -34,6 +34,5 @@ class FillTickSound : public Component {
 };
 
 // The sound named `name` ("Click", ...), or false when there is none of that name.
-bool soundNamed(const std::string& name, Sound& out);
 
 }  // namespace engine

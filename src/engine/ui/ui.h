@@ -60,7 +60,8 @@ class Text : public Component {
   std::string text;
   float fontSize = 32;  // reference pixels
   Color color{1, 1, 1, 1};
-  std::string align = "center";  // "left", "center" or "right"
+  enum class Align { Left, Center, Right };
+  Align align = Align::Center;  // "left", "center" or "right" in a scene file
   bool bold = false;
   static void reflect(ClassBuilder<Text>& c);
 };
@@ -69,7 +70,8 @@ class Image : public Component {
  public:
   Color color{1, 1, 1, 1};
   // "none", "horizontal" (fills from the left) or "radial" (fills clockwise from the top).
-  std::string fillMethod = "none";
+  enum class FillMethod { None, Horizontal, Radial };
+  FillMethod fillMethod = FillMethod::None;
   // A named picture drawn by the UI layer ("rounded", "circle", "lock", "arrow-left", ...);
   // empty draws a plain rectangle.
   std::string shape;
@@ -111,5 +113,19 @@ class Button : public Component {
 // topmost shown button or tap-blocking image whose box contains the point, when that is a
 // usable button; nullptr otherwise.
 Button* hitTestButton(World& world, Vec2 point, Vec2 canvasSize);
+
+template <>
+struct EnumNames<Text::Align> {
+  static constexpr EnumName<Text::Align> values[] = {
+      {Text::Align::Left, "left"}, {Text::Align::Center, "center"}, {Text::Align::Right, "right"}};
+};
+
+template <>
+struct EnumNames<Image::FillMethod> {
+  static constexpr EnumName<Image::FillMethod> values[] = {
+      {Image::FillMethod::None, "none"},
+      {Image::FillMethod::Horizontal, "horizontal"},
+      {Image::FillMethod::Radial, "radial"}};
+};
 
 }  // namespace engine

@@ -48,7 +48,7 @@ void addUiConsoleCommands(Console& console) {
     c.componentOn<Image>(a[0], "Image").setFillAmount(Console::parseFloat(a[1], "the fill amount"));
   });
   c0.addQuery("text", 1,
-           [](Console& c, const Args& a) { return c.componentOn<Text>(a[0], "Text").text; });
+              [](Console& c, const Args& a) { return c.componentOn<Text>(a[0], "Text").text; });
   c0.addQuery("fill", 1, [](Console& c, const Args& a) {
     return detail::formatNumber(c.componentOn<Image>(a[0], "Image").fillAmount());
   });

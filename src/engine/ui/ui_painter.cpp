@@ -59,8 +59,8 @@ void drawShape(ImDrawList& dl, const Image& img, Rect r, float scale, ImU32 col,
                bool& unknown) {
   const std::string& shape = img.shape;
   const float fill = img.fillAmount();
-  const bool radial = img.fillMethod == "radial";
-  const bool horizontal = img.fillMethod == "horizontal";
+  const bool radial = img.fillMethod == Image::FillMethod::Radial;
+  const bool horizontal = img.fillMethod == Image::FillMethod::Horizontal;
   if ((radial || horizontal) && fill <= 0) return;
   if (horizontal && fill < 1) dl.PushClipRect(r.min, {r.min.x + r.w() * fill, r.max.y}, true);
 
@@ -148,7 +148,9 @@ void drawText(ImDrawList& dl, const Text& t, Rect r, const UiScreen& s, const Ui
   const float off = std::max(1.0f, size * 0.05f);
   for (const std::string& line : lines) {
     float w = font->CalcTextSizeA(size, 1e9f, 0, line.c_str()).x;
-    float x = t.align == "left" ? r.min.x : t.align == "right" ? r.max.x - w : r.centre().x - w / 2;
+    float x = t.align == Text::Align::Left    ? r.min.x
+              : t.align == Text::Align::Right ? r.max.x - w
+                                              : r.centre().x - w / 2;
     if (shadow)
       dl.AddText(font, size, {x + off * 0.6f, y + look.sink + off}, shadowCol, line.c_str());
     dl.AddText(font, size, {x, y + look.sink}, col, line.c_str());

@@ -181,13 +181,8 @@ void CarController::start() {
                                       &wheelRearRight};
   for (int i = 0; i < kWheels; ++i)
     if (GameObject* w = wheels[i]->get()) wheelRest_[i] = inv * w->rotation();
-  frontDriven_ = driveWheels == "front" || driveWheels == "all";
-  rearDriven_ = !frontDriven_ || driveWheels == "all";
-  if (driveWheels != "front" && driveWheels != "rear" && driveWheels != "all")
-    world().log().error("CarController on '" + gameObject().path() + "': driveWheels \"" +
-                        driveWheels +
-                        "\" is not one of \"front\", \"rear\", \"all\"; the rear "
-                        "wheels drive");
+  frontDriven_ = driveWheels != DriveWheels::Rear;
+  rearDriven_ = driveWheels != DriveWheels::Front;
   if (!controls.id() && !warnedNoControls_) {
     warnedNoControls_ = true;
     world().log().warning("CarController on '" + gameObject().path() +

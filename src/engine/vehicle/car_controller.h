@@ -42,14 +42,15 @@ class CarController : public Component {
   Ref<DrivingControls> controls;
 
   // Drive.
-  float engineForce = 5000;          // newtons at the driven wheels, full throttle
-  float topSpeed = 9;                // metres per second forwards
-  float reverseForce = 3500;         // newtons, full brake at a standstill
-  float reverseTopSpeed = 4;         // metres per second backwards
-  float brakeForce = 9000;           // newtons over all four wheels, full brake
-  float handbrakeForce = 8000;       // newtons over the rear wheels
-  float coastForce = 1200;           // newtons of rolling resistance with no pedal held
-  std::string driveWheels = "rear";  // "front", "rear" or "all"
+  float engineForce = 5000;     // newtons at the driven wheels, full throttle
+  float topSpeed = 9;           // metres per second forwards
+  float reverseForce = 3500;    // newtons, full brake at a standstill
+  float reverseTopSpeed = 4;    // metres per second backwards
+  float brakeForce = 9000;      // newtons over all four wheels, full brake
+  float handbrakeForce = 8000;  // newtons over the rear wheels
+  float coastForce = 1200;      // newtons of rolling resistance with no pedal held
+  enum class DriveWheels { Front, Rear, All };
+  DriveWheels driveWheels = DriveWheels::Rear;  // "front", "rear" or "all" in a scene file
 
   // Steering.
   float maxSteerAngle = 35;         // degrees at the front wheels, at a standstill
@@ -126,6 +127,14 @@ class CarController : public Component {
   bool warnedNoBody_ = false;
   bool warnedNoControls_ = false;
   Quat wheelRest_[4];  // each wheel model's rotation relative to the car at start
+};
+
+template <>
+struct EnumNames<CarController::DriveWheels> {
+  static constexpr EnumName<CarController::DriveWheels> values[] = {
+      {CarController::DriveWheels::Front, "front"},
+      {CarController::DriveWheels::Rear, "rear"},
+      {CarController::DriveWheels::All, "all"}};
 };
 
 }  // namespace engine

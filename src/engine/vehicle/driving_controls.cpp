@@ -39,7 +39,7 @@ void forEachUnder(GameObject& root, const std::function<void(T&)>& fn) {
 }
 
 bool isSteeringButton(const DriveButton& b) {
-  return b.action == "left" || b.action == "right";
+  return b.action == DriveButton::Kind::Left || b.action == DriveButton::Kind::Right;
 }
 
 // Degrees, -180..180.
@@ -87,11 +87,11 @@ DriveCommand DrivingControls::command() const {
     for (const Ref<DriveButton>& ref : buttons_) {
       const DriveButton* b = ref.get();
       if (!b || !b->held()) continue;
-      if (b->action == "throttle") cmd.throttle = std::max(cmd.throttle, 1.0f);
-      if (b->action == "brake") cmd.brake = 1;
-      if (b->action == "handbrake") cmd.handbrake = true;
-      if (mode == Mode::Buttons && b->action == "left") touchSteer -= 1;
-      if (mode == Mode::Buttons && b->action == "right") touchSteer += 1;
+      if (b->action == DriveButton::Kind::Throttle) cmd.throttle = std::max(cmd.throttle, 1.0f);
+      if (b->action == DriveButton::Kind::Brake) cmd.brake = 1;
+      if (b->action == DriveButton::Kind::Handbrake) cmd.handbrake = true;
+      if (mode == Mode::Buttons && b->action == DriveButton::Kind::Left) touchSteer -= 1;
+      if (mode == Mode::Buttons && b->action == DriveButton::Kind::Right) touchSteer += 1;
     }
   }
   if (mode == Mode::Wheel)
@@ -177,14 +177,6 @@ void SteeringWheel::showAngle() {
 
 void DriveButton::reflect(ClassBuilder<DriveButton>& c) {
   c.field("action", &DriveButton::action);
-}
-
-void DriveButton::start() {
-  static const char* kActions[] = {"throttle", "brake", "handbrake", "left", "right"};
-  if (std::find(std::begin(kActions), std::end(kActions), action) == std::end(kActions))
-    world().log().error("DriveButton on '" + gameObject().path() + "': action \"" + action +
-                        "\" is not one of \"throttle\", \"brake\", \"handbrake\", \"left\", "
-                        "\"right\"; the button does nothing");
 }
 
 bool DriveButton::held() const {

@@ -86,15 +86,23 @@ class SteeringWheel : public Component {
 // "right" (steering in the buttons mode; shown only in that mode).
 class DriveButton : public Component {
  public:
-  std::string action = "throttle";
+  enum class Kind { Throttle, Brake, Handbrake, Left, Right };
+  Kind action = Kind::Throttle;  // "throttle", "brake", "handbrake", "left", "right" in a file
 
   // A pointer is down on the button this frame (and the button is shown).
   bool held() const;
 
   static void reflect(ClassBuilder<DriveButton>& c);
+};
 
- private:
-  void start() override;  // reports an unknown action
+template <>
+struct EnumNames<DriveButton::Kind> {
+  static constexpr EnumName<DriveButton::Kind> values[] = {
+      {DriveButton::Kind::Throttle, "throttle"},
+      {DriveButton::Kind::Brake, "brake"},
+      {DriveButton::Kind::Handbrake, "handbrake"},
+      {DriveButton::Kind::Left, "left"},
+      {DriveButton::Kind::Right, "right"}};
 };
 
 }  // namespace engine

@@ -50,18 +50,10 @@ TEST_F(SoundCues, TheBarTicksOncePerStepItGrowsPast) {
   EXPECT_TRUE(silent(nextFrame())) << "no new step, no new tick";
 }
 
-TEST_F(SoundCues, AButtonPressClicksAndAnUnknownSoundIsReported) {
+TEST_F(SoundCues, AButtonPressClicks) {
   nextFrame();
   t.object("Go").findComponent<engine::Button>()->press();
   EXPECT_FALSE(silent(render(*audio, 0.05f)));
-
-  engine::CaptureSink log(t.log());
-  auto& o = t.world().createObject("Odd");
-  o.setActive(false);
-  o.addComponent<engine::SoundOnShow>().sound = "Trumpet";
-  o.setActive(true);
-  ASSERT_EQ(log.lines().size(), 1u);
-  EXPECT_NE(log.lines()[0].text.find("no sound named 'Trumpet'"), std::string::npos);
 }
 
 }  // namespace

@@ -11,6 +11,57 @@ using testing_support::journal;
 
 namespace {
 
+// Classes whose per-frame hooks are found at registration, whatever their access.
+int ticks = 0;
+struct NoHooks : engine::Component {
+  static void reflect(engine::ClassBuilder<NoHooks>&) {}
+};
+struct PrivateUpdateCallingBase : engine::Component {
+  static void reflect(engine::ClassBuilder<PrivateUpdateCallingBase>&) {}
+
+ private:
+  // Calling the base's default once dropped the class from the pass for good.
+  void update() override {
+    Component::update();
+    ++ticks;
+  }
+};
+struct PublicLateUpdate : engine::Component {
+  static void reflect(engine::ClassBuilder<PublicLateUpdate>&) {}
+  void lateUpdate() override { ++ticks; }
+};
+struct ProtectedFixedBase : engine::Component {
+ protected:
+  void fixedUpdate() override { ++ticks; }
+};
+struct InheritsFixed : ProtectedFixedBase {
+  static void reflect(engine::ClassBuilder<InheritsFixed>&) {}
+};
+
+TEST(PerFrameHooks, AreFoundWhenTheClassIsRegisteredAndAlwaysCalled) {
+  engine::ClassRegistry r;
+  struct Row {
+    const engine::ClassInfo& info;
+    uint8_t hooks;
+    const char* why;
+  } rows[] = {
+      {r.add<NoHooks>("NoHooks"), 0, "overrides nothing"},
+      {r.add<PrivateUpdateCallingBase>("Private"), engine::kUpdateHook, "a private override"},
+      {r.add<PublicLateUpdate>("Public"), engine::kLateUpdateHook, "a public override"},
+      {r.add<InheritsFixed>("Inherits"), engine::kFixedUpdateHook, "an override in a base"},
+  };
+  for (const Row& row : rows) EXPECT_EQ(row.info.perFrameHooks, row.hooks) << row.why;
+
+  testing_support::TestWorld t{[](engine::ClassRegistry& c) {
+    c.add<PrivateUpdateCallingBase>("PrivateUpdateCallingBase");
+  }};
+  t.loadSceneText("ticks", R"({"objects": [
+    {"name": "A", "components": [{"type": "PrivateUpdateCallingBase"}]}]})");
+  ticks = 0;
+  t.frames(3);
+  EXPECT_EQ(ticks, 3) << "every frame, though the override calls the base's default";
+}
+
 struct Lifecycle : ::testing::Test {
   testing_support::TestWorld t{testing_support::registerProbes};
   void SetUp() override {

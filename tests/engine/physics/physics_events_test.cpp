@@ -378,7 +378,6 @@ TEST_F(Physics, QueriesSkipTriggersAndKeepToTheirLayers) {
 
 TEST_F(Physics, ColliderValuesThatCannotBeBuiltAreReportedWithTheObjectAndLeftOut) {
   load(R"(
-    {"name": "Cube", "components": [{"type": "Collider", "shape": "cube"}]},
     {"name": "Flat", "components": [{"type": "Collider", "size": [1, 0, 1]}]},
     {"name": "Heap", "components": [{"type": "Collider", "shape": "mesh", "vertices": [[0,0,0],[1,0,0],[0,0,1]], "triangles": [0, 1, 3]}]},
     {"name": "Cart", "components": [{"type": "Rigidbody"}], "children": [
@@ -389,7 +388,6 @@ TEST_F(Physics, ColliderValuesThatCannotBeBuiltAreReportedWithTheObjectAndLeftOu
   std::string errors;
   for (const auto& line : log.lines())
     if (line.level == engine::LogLevel::Error) errors += line.text + "\n";
-  EXPECT_THAT(errors, HasSubstr("Collider on 'Cube': shape \"cube\" is not one of"));
   EXPECT_THAT(errors, HasSubstr("Collider on 'Flat': a box needs a size above 0 on every axis"));
   EXPECT_THAT(errors, HasSubstr("Collider on 'Heap': triangles[2] is 3, not an index of the 3"));
   EXPECT_THAT(errors, HasSubstr("Collider on 'Cart/Hull': a mesh collider cannot belong to a "
@@ -401,7 +399,7 @@ TEST_F(Physics, ColliderValuesThatCannotBeBuiltAreReportedWithTheObjectAndLeftOu
   steps(1);  // each problem is reported once
   int count = 0;
   for (const auto& line : log.lines()) count += line.level == engine::LogLevel::Error;
-  EXPECT_EQ(count, 5);
+  EXPECT_EQ(count, 4);
 }
 
 TEST_F(Physics, TheConsoleReportsTheBodyOfAnExistingObjectWithInjectedEvents) {

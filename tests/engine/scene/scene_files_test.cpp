@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "engine/ui/ui.h"
+#include "game/level/gamemanag.h"
 #include "support/probe.h"
 #include "support/test_world.h"
 
@@ -115,7 +116,27 @@ INSTANTIATE_TEST_SUITE_P(
         BadScene{"a misspelt object key", R"({"objects": [{"name": "A", "postion": [0, 0, 0]}]})",
                  "got \"postion\""},
         BadScene{"an object without a name", R"({"objects": [{"tag": "Hit"}]})",
-                 "expected a \"name\" text on every object"}),
+                 "expected a \"name\" text on every object"},
+        // Fixed choices are read into enums as the scene loads, so a typo is found by the
+        // data check, not by the player.
+        BadScene{"a collider shape outside the fixed set",
+                 R"({"objects": [{"name": "A", "components": [{"type": "Collider", "shape": "boxx"}]}]})",
+                 "object \"A\": Collider.shape: expected one of \"box\", \"sphere\", "
+                 "\"capsule\", \"mesh\", got \"boxx\""},
+        BadScene{"drive wheels outside the fixed set",
+                 R"({"objects": [{"name": "A", "components": [{"type": "CarController", "driveWheels": "both"}]}]})",
+                 "CarController.driveWheels: expected one of \"front\", \"rear\", \"all\", got "
+                 "\"both\""},
+        BadScene{"a text alignment outside the fixed set",
+                 R"({"objects": [{"name": "A", "components": [{"type": "Text", "align": "middle"}]}]})",
+                 "Text.align: expected one of \"left\", \"center\", \"right\", got \"middle\""},
+        BadScene{"a fill method outside the fixed set",
+                 R"({"objects": [{"name": "A", "components": [{"type": "Image", "fillMethod": "vertical"}]}]})",
+                 "Image.fillMethod: expected one of \"none\", \"horizontal\", \"radial\", got "
+                 "\"vertical\""},
+        BadScene{"a choice given as a number",
+                 R"({"objects": [{"name": "A", "components": [{"type": "SoundOnShow", "sound": 3}]}]})",
+                 "SoundOnShow.sound: expected a text in double quotes, got 3"}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(SceneFiles, EveryProblemOfAFileIsReportedNotJustTheFirst) {
@@ -127,6 +148,18 @@ TEST(SceneFiles, EveryProblemOfAFileIsReportedNotJustTheFirst) {
     {"name": "B", "components": [{"type": "Nope"}]}]})";
   engine::SceneFiles files(dir.path());
   EXPECT_EQ(files.check(t.classes(), "bad").size(), 3u);
+}
+
+// The data check builds scratch worlds; a running level's outcome flags belong to the run and
+// must come through it untouched.
+TEST(SceneFiles, CheckingDataLeavesTheRunsSharedFlagsAsTheyAre) {
+  testing_support::TestWorld t;
+  t.world().buildSceneNow("levlscene");
+  game::gamemanag::levelcomplete = 1;
+  engine::SceneFiles files(FC_SOURCE_DATA_DIR);
+  EXPECT_THAT(files.check(t.classes(), "levlscene"), testing::IsEmpty());
+  EXPECT_EQ(game::gamemanag::levelcomplete, 1);
+  game::gamemanag::levelcomplete = 0;
 }
 
 }  // namespace
