@@ -245,6 +245,11 @@ bool World::suspended(Suspension reason) const {
 }
 
 void World::runFrame(float unscaledSeconds) {
+  struct InFrame {
+    bool& flag;
+    explicit InFrame(bool& f) : flag(f) { flag = true; }
+    ~InFrame() { flag = false; }
+  } inFrame(inFrame_);
   if (suspended()) {
     forEachSystem([&](WorldSystem& s) { s.frameStarted(*this); });
     forEachSystem([&](WorldSystem& s) { s.draw(*this); });

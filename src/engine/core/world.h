@@ -116,6 +116,8 @@ class World {
 
   // --- The frame ---
   void runFrame(float unscaledSeconds);
+  // True while runFrame runs (a tap handled in the frame), false between frames (a script's).
+  bool inFrame() const { return inFrame_; }
   // Why the game is suspended. Each owner sets and clears only its own reason, so one owner
   // cannot resume a game that another still holds (an ad closed while the app is in the
   // background stays suspended until it comes back).
@@ -238,6 +240,7 @@ class World {
   bool creatingScene_ = false;
   std::vector<ObjectId> built_;
   uint8_t suspendedBy_ = 0;  // Suspension bits
+  bool inFrame_ = false;
 
   std::string sceneName_;
   std::string pendingScene_;

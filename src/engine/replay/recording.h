@@ -29,7 +29,9 @@ struct RecordedFrame {
 // A press list the player ran (a button), by the names a scene gives it.
 struct RecordedPress {
   uint32_t frame = 0;     // before this frame, or during it when `inFrame`
-  bool inFrame = false;   // tapped during the frame (a pointer), not between frames (a script)
+  // Tapped during the frame (a pointer, handled as the frame starts), not between frames (a
+  // script); a replay runs it at the same point.
+  bool inFrame = false;
   std::string target;     // the object path
   std::string className;
   std::string operation;

@@ -174,11 +174,21 @@ DriveCommand ReplaySystem::filter(const DriveCommand& asked) {
 
 void ReplaySystem::onPress(const std::vector<OperationCall>& calls) {
   if (!recording_) return;
+  // Taps are handled as a frame starts, before this system has noted the frame.
   const auto frame = static_cast<uint32_t>(inFrame_ ? rec_.frames.size() - 1 : rec_.frames.size());
+  const bool during = world_->inFrame();
   for (const OperationCall& call : calls) {
     GameObject* target = call.target.get();
     if (!target) continue;
-    rec_.presses.push_back({frame, inFrame_, target->path(), call.className, call.operation});
+    rec_.presses.push_back({frame, during, target->path(), call.className, call.operation});
+  }
+}
+
+void ReplaySystem::runFedPresses(uint32_t frame) {
+  for (const RecordedPress& p : feed_.presses) {
+    if (p.frame != frame || !p.inFrame) continue;
+    if (GameObject* target = world_->findPath(p.target))
+      world_->runCalls({OperationCall{target, p.className, p.operation}});
   }
 }
 
@@ -287,6 +297,7 @@ float ReplaySystem::rewoundSeconds() const {
 void ReplaySystem::frameStarted(World& world) {
   if (!recording_ || world.suspended()) return;
   const size_t frame = rec_.frames.size();
+  if (feeding_) runFedPresses(static_cast<uint32_t>(frame));
   bool held;
   if (feeding_)
     held = frame < feed_.frames.size() && feed_.frames[frame].rewinding;
@@ -324,16 +335,7 @@ void ReplaySystem::fixedStep(World&, float) {
   if (stepsSinceBegin() % Recording::kSnapshotSteps == 1) takeSnapshot(false);
 }
 
-void ReplaySystem::lateFrame(World& world) {
-  if (recording_ && feeding_) {
-    const auto frame = static_cast<uint32_t>(rec_.frames.size() - 1);
-    for (const RecordedPress& p : feed_.presses) {
-      if (p.frame != frame || !p.inFrame) continue;
-      GameObject* target = world.findPath(p.target);
-      if (!target) continue;
-      world.runCalls({OperationCall{target, p.className, p.operation}});
-    }
-  }
+void ReplaySystem::lateFrame(World&) {
   if (rewinding_) restore(cursor_, false);
   inFrame_ = false;
 }

@@ -20,10 +20,10 @@
 // takes no input. When it is let go, play continues from the moment shown, with every body's
 // velocity of that moment.
 //
-// Order in the frame: frameStarted (the frame is recorded and the rewind moves), after each
-// physics step fixedStep (the step is counted and, unless rewinding, its state kept; while
-// rewinding, the bodies are put back), lateFrame (in-frame presses of a fed recording, the shown
-// pose while rewinding). The system must come after the PhysicsWorld in the World's systems:
+// Order in the frame: frameStarted (a fed recording's taps of the frame, which the UI handles
+// as a frame starts; the frame is recorded and the rewind moves), after each physics step
+// fixedStep (the step is counted and, unless rewinding, its state kept; while rewinding, the
+// bodies are put back), lateFrame (the shown pose while rewinding). The system must come after the PhysicsWorld in the World's systems:
 // of() makes sure of that.
 #pragma once
 
@@ -140,6 +140,7 @@ class ReplaySystem : public WorldSystem {
   // unless `withVelocity`.
   void restore(float cursor, bool withVelocity);
   void onPress(const std::vector<OperationCall>& calls);
+  void runFedPresses(uint32_t frame);  // a fed recording's taps of that frame
   DriveCommand filter(const DriveCommand& asked);
   uint32_t stepsSinceBegin() const;
 

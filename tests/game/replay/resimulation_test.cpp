@@ -13,6 +13,8 @@
 #include "engine/replay/recording_file.h"
 #include "engine/replay/replay_system.h"
 #include "engine/replay/resimulate.h"
+#include "engine/ui/ui.h"
+#include "engine/ui/ui_input.h"
 #include "game/level/attempt_replay.h"
 #include "game/register.h"
 #include "game/screens/gerragecontrol.h"
@@ -127,6 +129,53 @@ TEST(ResimulationWithRewinds, ReplaysTheRewindsAsWell) {
   const engine::Recording original = replay.lastRecording();
   ASSERT_TRUE(std::any_of(original.frames.begin(), original.frames.end(),
                           [](const engine::RecordedFrame& f) { return f.rewinding; }));
+
+  TestWorld again;
+  ASSERT_TRUE(game::applyAttemptSetup(again.world(), original));
+  expectSameRun(engine::resimulate(again.world(), original), original);
+}
+
+}  // namespace
+
+namespace {
+
+// A tap on a button is handled as a frame starts, after the frame's time has advanced: a
+// replay must run it at that point, or pausing would freeze a frame early.
+TEST(ResimulationWithTaps, ReplaysTapsAtThePointOfTheFrameTheyCameIn) {
+  TestWorld t;
+  t.world().addSystem(std::make_unique<engine::UiInput>()).setCanvasSize({1280, 720});
+  t.world().prefs().setInt("level", 3);
+  game::gerragecontrol::carselection = 1;
+  t.loadScene("levlscene");
+  auto& in = t.world().input();
+  in.scripted = true;
+  in.script = {1, 0.2f, 0, false};
+  auto tap = [&](const std::string& path) {
+    engine::UiBox box = engine::layoutBox(t.object(path), {1280, 720});
+    engine::Pointer p;
+    p.id = 7;
+    p.position = {box.x + box.w / 2, box.y + box.h / 2};
+    p.down = p.pressed = true;
+    in.pointers = {p};
+    t.frames(1, 1.0f / 60);
+    p.down = p.pressed = false;
+    p.released = true;
+    in.pointers = {p};
+    t.frames(1, 1.0f / 60);
+    in.pointers.clear();
+  };
+  t.seconds(1.3f, 1.0f / 60);
+  tap("Canvas/Hud/PauseButton");
+  ASSERT_EQ(t.world().time().timeScale(), 0);
+  t.seconds(0.5f, 1.0f / 60);
+  tap("Canvas/PausePanel/Resume");
+  ASSERT_EQ(t.world().time().timeScale(), 1);
+  t.seconds(1, 1.0f / 60);
+  engine::ReplaySystem& replay = engine::ReplaySystem::of(t.world());
+  replay.abandonAttempt();
+  const engine::Recording original = replay.lastRecording();
+  ASSERT_EQ(original.presses.size(), 2u);
+  EXPECT_TRUE(original.presses[0].inFrame);
 
   TestWorld again;
   ASSERT_TRUE(game::applyAttemptSetup(again.world(), original));
