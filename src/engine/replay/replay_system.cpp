@@ -97,7 +97,8 @@ void ReplaySystem::beginAttempt(GameObject& car,
   clockBase_ = rec_.phase.clock;
   inFrame_ = true;
   feedCommand_ = 0;
-  history_.clear();
+  ring_.assign(kHistorySteps + 1, Moment{});
+  ringHead_ = ringCount_ = 0;
   rewinding_ = false;
   scriptHeld_ = buttonHeld_ = false;
 
@@ -145,7 +146,8 @@ void ReplaySystem::stop() {
   rewinding_ = false;
   feeding_ = false;
   inFrame_ = false;
-  history_.clear();
+  ring_.clear();
+  ringHead_ = ringCount_ = 0;
 }
 
 float ReplaySystem::attemptSeconds() const {
@@ -218,35 +220,43 @@ void ReplaySystem::takeSnapshot(bool always) {
   if (!s.bodies.empty()) rec_.snapshots.push_back(std::move(s));
 }
 
-ReplaySystem::Moment ReplaySystem::capture() const {
-  Moment m;
-  m.bodies.reserve(bodies_.size());
-  for (const TrackedBody& t : bodies_) {
-    const Rigidbody* rb = t.body.get();
+ReplaySystem::Moment& ReplaySystem::nextMoment() {
+  if (ringCount_ < ring_.size()) return ring_[(ringHead_ + ringCount_++) % ring_.size()];
+  Moment& oldest = ring_[ringHead_];
+  ringHead_ = (ringHead_ + 1) % ring_.size();
+  return oldest;
+}
+
+void ReplaySystem::capture(Moment& m) const {
+  m.bodies.resize(bodies_.size());
+  for (size_t i = 0; i < bodies_.size(); ++i) {
+    const Rigidbody* rb = bodies_[i].body.get();
     if (rb && rb->inWorld())
-      m.bodies.emplace_back(stateOf(*rb));
+      m.bodies[i] = stateOf(*rb);
     else
-      m.bodies.emplace_back(std::nullopt);
+      m.bodies[i].reset();
   }
-  for (const TrackedComponent& t : components_) {
-    Component* c = t.component.get();
+  m.components.resize(components_.size());
+  for (size_t i = 0; i < components_.size(); ++i) {
+    Component* c = components_[i].component.get();
+    auto& [enabled, state] = m.components[i];
+    enabled = c && c->enabled();
     if (c)
-      m.components.emplace_back(c->enabled(), rewindables_[t.kind].save(*c));
+      state = rewindables_[components_[i].kind].save(*c);
     else
-      m.components.emplace_back(false, std::vector<float>{});
+      state.clear();
   }
-  return m;
 }
 
 void ReplaySystem::restore(float cursor, bool withVelocity) {
-  if (history_.empty()) return;
-  const float last = static_cast<float>(history_.size() - 1);
+  if (ringCount_ == 0) return;
+  const float last = static_cast<float>(ringCount_ - 1);
   cursor = std::clamp(cursor, 0.0f, last);
   const auto i0 = static_cast<size_t>(std::floor(cursor));
-  const size_t i1 = std::min(i0 + 1, history_.size() - 1);
+  const size_t i1 = std::min(i0 + 1, ringCount_ - 1);
   const float u = cursor - static_cast<float>(i0);
-  const Moment& a = history_[i0];
-  const Moment& b = history_[i1];
+  const Moment& a = moment(i0);
+  const Moment& b = moment(i1);
   // Components first: an animator places its object, and a body under it is then put where
   // it was in the world.
   const Moment& nearest = u < 0.5f ? a : b;
@@ -279,12 +289,12 @@ void ReplaySystem::restore(float cursor, bool withVelocity) {
 // --- Rewind ---
 
 bool ReplaySystem::canRewind() const {
-  return recording_ && world_ && world_->time().timeScale() > 0 && history_.size() > 1;
+  return recording_ && world_ && world_->time().timeScale() > 0 && ringCount_ > 1;
 }
 
 float ReplaySystem::rewindAvailable() const {
   if (!canRewind()) return 0;
-  const float at = rewinding_ ? cursor_ : static_cast<float>(history_.size() - 1);
+  const float at = rewinding_ ? cursor_ : static_cast<float>(ringCount_ - 1);
   return at * GameTime::kFixedStep;
 }
 
@@ -310,7 +320,7 @@ void ReplaySystem::frameStarted(World& world) {
   if (held) {
     if (!rewinding_) {
       rewinding_ = true;
-      cursor_ = cursorStart_ = static_cast<float>(history_.size() - 1);
+      cursor_ = cursorStart_ = static_cast<float>(ringCount_ - 1);
     }
     cursor_ = std::max(0.0f, cursor_ - dt / GameTime::kFixedStep);
     restore(cursor_, false);
@@ -319,7 +329,7 @@ void ReplaySystem::frameStarted(World& world) {
     rewinding_ = false;
     const auto at = static_cast<size_t>(std::lround(cursor_));
     restore(static_cast<float>(at), true);
-    history_.resize(at + 1);
+    ringCount_ = std::min(ringCount_, at + 1);
   }
   inFrame_ = true;
 }
@@ -329,8 +339,7 @@ void ReplaySystem::fixedStep(World&, float) {
   if (rewinding_) {
     restore(cursor_, false);
   } else {
-    history_.push_back(capture());
-    if (history_.size() > kHistorySteps + 1) history_.pop_front();
+    capture(nextMoment());
   }
   if (stepsSinceBegin() % Recording::kSnapshotSteps == 1) takeSnapshot(false);
 }

@@ -27,7 +27,6 @@
 // of() makes sure of that.
 #pragma once
 
-#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -135,8 +134,8 @@ class ReplaySystem : public WorldSystem {
   void stop();
   BodyState stateOf(const Rigidbody& body) const;
   void takeSnapshot(bool always);
-  Moment capture() const;
-  // Puts the world at the moment `cursor` (a fractional index into history_), bodies at rest
+  void capture(Moment& into) const;
+  // Puts the world at the moment `cursor` (a fractional index into the ring), bodies at rest
   // unless `withVelocity`.
   void restore(float cursor, bool withVelocity);
   void onPress(const std::vector<OperationCall>& calls);
@@ -161,9 +160,14 @@ class ReplaySystem : public WorldSystem {
   Recording feed_;
   size_t feedCommand_ = 0;
 
-  std::deque<Moment> history_;  // one per physics step, oldest first
+  // One moment per physics step, oldest first, in a ring whose slots keep their storage, so a
+  // step allocates nothing once the ring has gone round.
+  std::vector<Moment> ring_;
+  size_t ringHead_ = 0, ringCount_ = 0;
+  const Moment& moment(size_t i) const { return ring_[(ringHead_ + i) % ring_.size()]; }
+  Moment& nextMoment();
   bool rewinding_ = false;
-  float cursor_ = 0;       // index into history_ being shown
+  float cursor_ = 0;       // index into the ring being shown
   float cursorStart_ = 0;  // where the rewind began
   bool buttonHeld_ = false, scriptHeld_ = false;
 };
