@@ -26,10 +26,19 @@ const Recording* GhostStore::best(const std::string& key) {
     const std::filesystem::path file = fileOf(key);
     std::error_code ec;
     if (!file.empty() && std::filesystem::exists(file, ec)) {
-      std::ifstream in(file, std::ios::binary);
-      std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                 std::istreambuf_iterator<char>());
-      DecodedRecording d = in ? decodeRecording(bytes) : DecodedRecording{{}, "cannot be read"};
+      // Far beyond any attempt (a long one is tens of kilobytes): not read into memory.
+      constexpr uintmax_t kMaxBytes = 16u << 20;
+      const uintmax_t size = std::filesystem::file_size(file, ec);
+      DecodedRecording d;
+      if (ec || size > kMaxBytes) {
+        d.error = ec ? "cannot be read" : "is larger than any recording (" + std::to_string(size) +
+                                              " bytes)";
+      } else {
+        std::ifstream in(file, std::ios::binary);
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
+        d = in || in.eof() ? decodeRecording(bytes) : DecodedRecording{{}, "cannot be read"};
+      }
       if (d.recording)
         loaded = std::move(d.recording);
       else
