@@ -16,7 +16,7 @@ args=("$@")
 if [ ${#args[@]} -eq 0 ]; then
   args=(--prelude bench/driving_screen.fcs --)
 fi
-xvfb-run -a -s "-screen 0 1280x720x24" bash -c '
+tests/support/with_xvfb.sh bash -c '
   set -e
   build/release/bench/frame_bench --game build/release/fourcorners --label "all cores" "$@"
   build/release/bench/frame_bench --game build/release/fourcorners --label "2 cores" --cores 0,1 "$@"

@@ -192,15 +192,18 @@ TEST(WindowedPlay, F11GoesFullscreenAndTheWindowIsRememberedWhenTheGameEnds) {
 
 TEST(WindowInput, AMouseClickPressesTheTopmostButton) {
   // The door fixture stacks its label, bar and button at the centre of the screen; the button
-  // is drawn last, so a click there opens the door. xdotool clicks once the window is up.
+  // is drawn last, so a click there opens the door. xdotool clicks once the window is shown;
+  // on a loaded machine it may be scheduled late, so the script waits long in game time (it
+  // ends as soon as the door has opened).
   testing_support::TempDir dir;
   std::ofstream(dir.path() / "door.fcs") << "frames 1\n"
-                                            "until forward Door \"1 0 0\" 30\n";
+                                            "until forward Door \"1 0 0\" 600\n";
   GameRun r =
       runGame("",
               "--script " + (dir.path() / "door.fcs").string() +
                   " --scene-file tests/fixtures/door.json --data-dir " + dir.path().string(),
-              "(xdotool search --sync --name \"^Four Corners$\" mousemove --window %1 640 360 "
+              "(xdotool search --sync --onlyvisible --name \"^Four Corners$\" mousemove --window "
+              "%1 640 360 "
               "sleep 0.3 click 1 >/dev/null &)");
   EXPECT_EQ(r.status, 0) << r.err;
 }

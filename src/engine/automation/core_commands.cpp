@@ -15,6 +15,17 @@ std::string vec(Vec3 v) {
   return FieldTraits<Vec3>::print(v);
 }
 
+// The shared flag a script names as CLASS.FIELD.
+const SharedFlagInfo& sharedFlagNamed(Console& c, const std::string& word) {
+  size_t dot = word.find('.');
+  if (dot == std::string::npos) throw ConsoleError("expected CLASS.FIELD, got " + word);
+  const ClassInfo& cls = c.classNamed(word.substr(0, dot));
+  const SharedFlagInfo* f = cls.findSharedFlag(word.substr(dot + 1));
+  if (!f)
+    throw ConsoleError("class " + cls.name + " has no shared flag '" + word.substr(dot + 1) + "'");
+  return *f;
+}
+
 }  // namespace
 
 void Console::registerCore() {
@@ -118,15 +129,9 @@ void Console::registerState() {
     c.world_.prefs().setInt(a[0], static_cast<int32_t>(v));
   });
   addCommand("set-flag", 2, 2, [](Console& c, const Args& a) {
-    size_t dot = a[0].find('.');
-    if (dot == std::string::npos) throw ConsoleError("expected CLASS.FIELD, got " + a[0]);
-    const ClassInfo& cls = c.classNamed(a[0].substr(0, dot));
-    const SharedFlagInfo* f = cls.findSharedFlag(a[0].substr(dot + 1));
-    if (!f)
-      throw ConsoleError("class " + cls.name + " has no shared flag '" + a[0].substr(dot + 1) +
-                         "'");
+    const SharedFlagInfo& f = sharedFlagNamed(c, a[0]);
     try {
-      f->set(a[1]);
+      f.set(a[1]);
     } catch (const std::invalid_argument& e) {
       throw ConsoleError(a[0] + ": " + e.what());
     }
@@ -200,16 +205,7 @@ void Console::registerOutput() {
 void Console::registerQueries() {
   addQuery("pref", 1,
            [](Console& c, const Args& a) { return std::to_string(c.world_.prefs().getInt(a[0])); });
-  addQuery("flag", 1, [](Console& c, const Args& a) {
-    size_t dot = a[0].find('.');
-    if (dot == std::string::npos) throw ConsoleError("expected CLASS.FIELD, got " + a[0]);
-    const ClassInfo& cls = c.classNamed(a[0].substr(0, dot));
-    const SharedFlagInfo* f = cls.findSharedFlag(a[0].substr(dot + 1));
-    if (!f)
-      throw ConsoleError("class " + cls.name + " has no shared flag '" + a[0].substr(dot + 1) +
-                         "'");
-    return f->print();
-  });
+  addQuery("flag", 1, [](Console& c, const Args& a) { return sharedFlagNamed(c, a[0]).print(); });
   addQuery("scene", 0, [](Console& c, const Args&) { return c.world_.sceneName(); });
   addQuery("timescale", 0, [](Console& c, const Args&) {
     return detail::formatNumber(c.world_.time().timeScale());

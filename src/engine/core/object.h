@@ -25,7 +25,7 @@ struct ObjectId {
 
 class Object;
 
-// Thrown when a null or dead reference is used. Guarded operations catch it (see guard.h).
+// Thrown when a null or dead reference is used. Guarded operations catch it (see Component::guard and World::callOperation).
 class DeadReferenceError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;

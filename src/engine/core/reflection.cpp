@@ -107,6 +107,15 @@ void bindString(std::string& out, const nlohmann::json& v, BindContext& ctx) {
   out = v.get<std::string>();
 }
 
+void checkChoice(const std::string& value, const std::vector<std::string>& names,
+                 BindContext& ctx) {
+  for (const std::string& n : names)
+    if (n == value) return;
+  std::string list;
+  for (const std::string& n : names) list += (list.empty() ? "\"" : ", \"") + n + "\"";
+  ctx.fail("one of " + list + ", got \"" + value + "\"");
+}
+
 void bindVec2(Vec2& out, const nlohmann::json& v, BindContext& ctx) {
   if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number())
     ctx.fail("two numbers [x, y], got " + v.dump());

@@ -45,7 +45,7 @@ struct OperationCall {
 class BindContext {
  public:
   virtual ~BindContext() = default;
-  // The object at `path` (see engine/scene/scene_file.h for the path forms), or throws.
+  // The object at `path` (see engine/scene/scene_files.h for the path forms), or throws.
   virtual GameObject& resolveObject(const std::string& path) = 0;
   // The first component of class `type` on the object at `path`, or throws.
   virtual Component& resolveComponent(const std::string& path, std::type_index type) = 0;
@@ -72,6 +72,8 @@ void bindObjectRef(ObjectId& out, const nlohmann::json& v, BindContext& ctx);
 void bindComponentRef(ObjectId& out, const nlohmann::json& v, BindContext& ctx,
                       std::type_index type);
 void bindOperationCall(OperationCall& out, const nlohmann::json& v, BindContext& ctx);
+// Fails unless `value` is one of `names`, listing them.
+void checkChoice(const std::string& value, const std::vector<std::string>& names, BindContext& ctx);
 // Calls bindOne(i, element) for each element of a JSON array, or fails.
 void bindArray(const nlohmann::json& v, BindContext& ctx,
                const std::function<void(size_t, const nlohmann::json&)>& bindOne);
@@ -224,7 +226,7 @@ const char* enumName(E value) {
 }
 // The value named `name`; false when the table has no such name.
 template <NamedEnum E>
-bool enumFromName(const std::string& name, E& out) {
+[[nodiscard]] bool enumFromName(const std::string& name, E& out) {
   for (const auto& v : EnumNames<E>::values)
     if (name == v.name) {
       out = v.value;
@@ -358,6 +360,23 @@ class ClassBuilder {
                     !std::is_same_v<M, Vec3> && !std::is_same_v<M, Vec2> &&
                     !std::is_same_v<M, Color> && !std::is_enum_v<M>;
     info_.fields.push_back(std::move(f));
+    return *this;
+  }
+
+  // A text field whose value must be one of `names()`: a set the engine defines in code and
+  // that grows with it (the UI's pictures, the meshes), so no enum, but checked as the scene
+  // loads all the same.
+  template <typename B>
+  ClassBuilder& choiceField(const char* name, std::string B::*member,
+                            std::vector<std::string> (*names)()) {
+    field(name, member);
+    info_.fields.back().bind = [member, names](Component& c, const nlohmann::json& v,
+                                               BindContext& ctx) {
+      std::string& out = static_cast<T&>(c).*member;
+      detail::bindString(out, v, ctx);
+      detail::checkChoice(out, names(), ctx);
+    };
+    info_.fields.back().typeName = "choice";
     return *this;
   }
 

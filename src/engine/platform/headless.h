@@ -16,7 +16,7 @@ namespace engine {
 NetworkReachability systemNetworkReachability();
 
 // True for an address the device may open: https, with a host.
-bool isOpenableUrl(const std::string& url);
+[[nodiscard]] bool isOpenableUrl(const std::string& url);
 
 class HeadlessDevice : public DeviceServices {
  public:

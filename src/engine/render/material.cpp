@@ -1,6 +1,15 @@
 #include "engine/render/material.h"
 
+#include "engine/render/mesh_data.h"
+#include "engine/render/models.h"
+
 namespace engine {
+
+std::vector<std::string> meshNames() {
+  std::vector<std::string> names = primitiveNames();
+  for (const Model& m : models()) names.push_back(m.name);
+  return names;
+}
 
 std::shared_ptr<Material> MaterialLibrary::shared(const std::string& name) {
   auto it = materials_.find(name);
@@ -28,7 +37,7 @@ MaterialLibrary& MaterialLibrary::of(World& world) {
 }
 
 void MeshRenderer::reflect(ClassBuilder<MeshRenderer>& c) {
-  c.field("mesh", &MeshRenderer::mesh)
+  c.choiceField("mesh", &MeshRenderer::mesh, meshNames)
       .field("material", &MeshRenderer::materialName)
       .field("castShadows", &MeshRenderer::castShadows)
       .field("visible", &MeshRenderer::visible);

@@ -55,6 +55,10 @@ class MaterialLibrary : public WorldSystem {
   std::map<std::string, std::shared_ptr<Material>> materials_;
 };
 
+// The names MeshRenderer::mesh takes: the primitives (engine/render/mesh_data.h) and the
+// models (engine/render/models.h).
+std::vector<std::string> meshNames();
+
 class MeshRenderer : public Component {
  public:
   // A primitive ("box", "plane", "cylinder", "cone", "sphere", "wedge"; mesh_data.h gives

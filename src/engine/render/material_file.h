@@ -20,7 +20,7 @@ class MaterialLibrary;
 // Defines every well-formed entry of `file` in `library` and returns the problems found, each
 // naming the file, the material and what was expected. An entry with a problem is left out whole
 // (its renderers then draw plain white); the others still load. An unreadable file is one problem.
-std::vector<std::string> loadMaterialFile(MaterialLibrary& library,
+[[nodiscard]] std::vector<std::string> loadMaterialFile(MaterialLibrary& library,
                                           const std::filesystem::path& file);
 
 }  // namespace engine

@@ -50,7 +50,8 @@ class SceneFiles : public SceneSource {
 
   // Builds the scene into a scratch world of `classes` without running any component code,
   // and returns every problem found (empty when the scene is sound).
-  std::vector<std::string> check(const ClassRegistry& classes, const std::string& name) const;
+  [[nodiscard]] std::vector<std::string> check(const ClassRegistry& classes,
+                                               const std::string& name) const;
 
  private:
   std::filesystem::path dataDir_;

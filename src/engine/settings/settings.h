@@ -66,7 +66,7 @@ class Settings {
   void resetAll();
 
   // Whether `value` is acceptable for `name`; when not, `why` says what the setting accepts.
-  bool accepts(const std::string& name, const std::string& value, std::string* why) const;
+  [[nodiscard]] bool accepts(const std::string& name, const std::string& value, std::string* why) const;
 
   // Called after any value changes, with its name. Returns an id for removeListener.
   using Listener = std::function<void(const std::string& name)>;

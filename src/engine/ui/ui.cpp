@@ -3,8 +3,16 @@
 #include "engine/audio/audio.h"
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
+#include "engine/ui/ui_icons.h"
 
 namespace engine {
+
+std::vector<std::string> imageShapeNames() {
+  std::vector<std::string> names = {"", "rounded", "circle", "ring"};
+  const std::vector<std::string>& icons = uiIconNames();
+  names.insert(names.end(), icons.begin(), icons.end());
+  return names;
+}
 
 void Canvas::reflect(ClassBuilder<Canvas>& c) {
   c.field("referenceSize", &Canvas::referenceSize).field("sortOrder", &Canvas::sortOrder);
@@ -30,7 +38,7 @@ void Image::reflect(ClassBuilder<Image>& c) {
   c.field("color", &Image::color)
       .field("fillMethod", &Image::fillMethod)
       .field("fillAmount", &Image::fillAmountField_)
-      .field("shape", &Image::shape)
+      .choiceField("shape", &Image::shape, imageShapeNames)
       .field("cornerRadius", &Image::cornerRadius)
       .field("rotation", &Image::rotation)
       .field("blocksTaps", &Image::blocksTaps);

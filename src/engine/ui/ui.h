@@ -66,6 +66,10 @@ class Text : public Component {
   static void reflect(ClassBuilder<Text>& c);
 };
 
+// The names Image::shape takes: "" (a plain rectangle), "rounded", "circle", "ring" and the
+// pictures of engine/ui/ui_icons.h.
+std::vector<std::string> imageShapeNames();
+
 class Image : public Component {
  public:
   Color color{1, 1, 1, 1};

@@ -6,7 +6,7 @@
 #include "engine/core/world.h"
 #include "engine/vehicle/follow_camera.h"
 #include "game/level/TimeControl.h"
-#include "game/level/level_ads.h"
+#include "game/ads/ad_requests.h"
 #include "game/screens/gerragecontrol.h"
 #include "game/screens/levelslection.h"
 #include "game/state/keys.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/core/world.h"
-#include "game/ads/Ads_Manager.h"
+#include "game/ads/ad_requests.h"
 #include "game/state/keys.h"
 
 namespace game {
@@ -58,7 +58,7 @@ void gerragecontrol::start() {
   carselection = 0;
   showModel(0);
   showCash();
-  if (Ads_Manager::Instance) Ads_Manager::Instance->ShowSmallZeloBanner();
+  requestAds({ads::ShowSmallZeloBanner});
 }
 
 void gerragecontrol::Clickcar1() {
@@ -139,17 +139,13 @@ void gerragecontrol::OK_lessCash() {
 }
 
 void gerragecontrol::next() {
-  if (Ads_Manager::Instance) {
-    Ads_Manager& ads = *Ads_Manager::Instance;
-    ads.HideSmallZeloBannerTR();
-    ads.ShowSmallZeloBannerTR();
-  }
+  requestAds({ads::HideSmallZeloBannerTR, ads::ShowSmallZeloBannerTR});
   world().loadScene(scenes::kLevelSelection);
 }
 
 void gerragecontrol::back() {
   GarageBackflag = true;
-  if (Ads_Manager::Instance) Ads_Manager::Instance->HideSmallZeloBanner();
+  requestAds({ads::HideSmallZeloBanner});
   world().loadScene(scenes::kMainMenu);
 }
 

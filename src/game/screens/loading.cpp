@@ -1,7 +1,7 @@
 #include "game/screens/loading.h"
 
 #include "engine/core/world.h"
-#include "game/ads/Ads_Manager.h"
+#include "game/ads/ad_requests.h"
 #include "game/screens/gerragecontrol.h"
 #include "game/state/keys.h"
 
@@ -76,15 +76,8 @@ void loading::returnFromGarage() {
 
 void loading::runOpeningLoadingScreen() {
   loadingscreen->setActive(true);
-  if (Ads_Manager::Instance) {
-    Ads_Manager& ads = *Ads_Manager::Instance;
-    ads.HideLargeZeloBannerRight();
-    ads.HideSmallZeloBannerBL();
-    ads.ShowSmallZeloBannerTR();
-    ads.ShowLargeZeloBanner();
-    ads.ShowSmallZeloBanner();
-    ads.ShowLargeZeloBannerRight();
-  }
+  requestAds({ads::HideLargeZeloBannerRight, ads::HideSmallZeloBannerBL, ads::ShowSmallZeloBannerTR,
+              ads::ShowLargeZeloBanner, ads::ShowSmallZeloBanner, ads::ShowLargeZeloBannerRight});
   mainload->setActive(false);
   invoke("mainpanel1", kOpeningSeconds);
 }
@@ -93,12 +86,7 @@ void loading::mainpanel1() {
   mainload->setActive(true);
   loadingscreen->setActive(false);
   // The top-right banner asked for at start-up stays up on the menu.
-  if (Ads_Manager::Instance) {
-    Ads_Manager& ads = *Ads_Manager::Instance;
-    ads.HideLargeZeloBanner();
-    ads.HideSmallZeloBanner();
-    ads.HideLargeZeloBannerRight();
-  }
+  requestAds({ads::HideLargeZeloBanner, ads::HideSmallZeloBanner, ads::HideLargeZeloBannerRight});
 }
 
 void loading::onplay() {
@@ -115,21 +103,12 @@ void loading::rateUs() {
 
 void loading::settingspanelShow() {
   settingspanel->setActive(true);
-  if (Ads_Manager::Instance) {
-    Ads_Manager& ads = *Ads_Manager::Instance;
-    ads.ShowSmallZeloBannerBL();
-    ads.ShowSmallZeloBanner();
-    ads.ShowInterstitial();
-  }
+  requestAds({ads::ShowSmallZeloBannerBL, ads::ShowSmallZeloBanner, ads::ShowInterstitial});
 }
 
 void loading::settingspanelOFF() {
   settingspanel->setActive(false);
-  if (Ads_Manager::Instance) {
-    Ads_Manager& ads = *Ads_Manager::Instance;
-    ads.HideSmallZeloBannerBL();
-    ads.HideSmallZeloBanner();
-  }
+  requestAds({ads::HideSmallZeloBannerBL, ads::HideSmallZeloBanner});
 }
 
 void loading::soundON() {

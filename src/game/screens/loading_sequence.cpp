@@ -1,7 +1,7 @@
 #include "game/screens/loading_sequence.h"
 
 #include "engine/core/world.h"
-#include "game/ads/Ads_Manager.h"
+#include "game/ads/ad_requests.h"
 #include "game/screens/levelslection.h"
 #include "game/state/keys.h"
 
@@ -15,11 +15,7 @@ std::optional<float> LoadingSequence::step() {
     case kNotStarted: {
       levelslection& owner = *owner_;
       owner.loadingpanel->setActive(true);
-      if (Ads_Manager::Instance) {
-        Ads_Manager& ads = *Ads_Manager::Instance;
-        ads.ShowLargeZeloBanner();
-        ads.ShowInterstitial();
-      }
+      requestAds({ads::ShowLargeZeloBanner, ads::ShowInterstitial});
       step_ = kFirstWaitRunning;
       currentWait_ = kFirstWait;
       return currentWait_;

@@ -119,24 +119,37 @@ INSTANTIATE_TEST_SUITE_P(
                  "expected a \"name\" text on every object"},
         // Fixed choices are read into enums as the scene loads, so a typo is found by the
         // data check, not by the player.
-        BadScene{"a collider shape outside the fixed set",
-                 R"({"objects": [{"name": "A", "components": [{"type": "Collider", "shape": "boxx"}]}]})",
-                 "object \"A\": Collider.shape: expected one of \"box\", \"sphere\", "
-                 "\"capsule\", \"mesh\", got \"boxx\""},
-        BadScene{"drive wheels outside the fixed set",
-                 R"({"objects": [{"name": "A", "components": [{"type": "CarController", "driveWheels": "both"}]}]})",
-                 "CarController.driveWheels: expected one of \"front\", \"rear\", \"all\", got "
-                 "\"both\""},
-        BadScene{"a text alignment outside the fixed set",
-                 R"({"objects": [{"name": "A", "components": [{"type": "Text", "align": "middle"}]}]})",
-                 "Text.align: expected one of \"left\", \"center\", \"right\", got \"middle\""},
-        BadScene{"a fill method outside the fixed set",
-                 R"({"objects": [{"name": "A", "components": [{"type": "Image", "fillMethod": "vertical"}]}]})",
-                 "Image.fillMethod: expected one of \"none\", \"horizontal\", \"radial\", got "
-                 "\"vertical\""},
-        BadScene{"a choice given as a number",
-                 R"({"objects": [{"name": "A", "components": [{"type": "SoundOnShow", "sound": 3}]}]})",
-                 "SoundOnShow.sound: expected a text in double quotes, got 3"}),
+        BadScene{
+            "a collider shape outside the fixed set",
+            R"({"objects": [{"name": "A", "components": [{"type": "Collider", "shape": "boxx"}]}]})",
+            "object \"A\": Collider.shape: expected one of \"box\", \"sphere\", "
+            "\"capsule\", \"mesh\", got \"boxx\""},
+        BadScene{
+            "drive wheels outside the fixed set",
+            R"({"objects": [{"name": "A", "components": [{"type": "CarController", "driveWheels": "both"}]}]})",
+            "CarController.driveWheels: expected one of \"front\", \"rear\", \"all\", got "
+            "\"both\""},
+        BadScene{
+            "a text alignment outside the fixed set",
+            R"({"objects": [{"name": "A", "components": [{"type": "Text", "align": "middle"}]}]})",
+            "Text.align: expected one of \"left\", \"center\", \"right\", got \"middle\""},
+        BadScene{
+            "a fill method outside the fixed set",
+            R"({"objects": [{"name": "A", "components": [{"type": "Image", "fillMethod": "vertical"}]}]})",
+            "Image.fillMethod: expected one of \"none\", \"horizontal\", \"radial\", got "
+            "\"vertical\""},
+        BadScene{
+            "a mesh that no primitive or model has",
+            R"({"objects": [{"name": "A", "components": [{"type": "MeshRenderer", "mesh": "cubee"}]}]})",
+            "MeshRenderer.mesh: expected one of \"box\", "},
+        BadScene{
+            "a picture the UI cannot draw",
+            R"({"objects": [{"name": "A", "components": [{"type": "Image", "shape": "lok"}]}]})",
+            "Image.shape: expected one of \"\", \"rounded\", \"circle\", \"ring\", \"lock\""},
+        BadScene{
+            "a choice given as a number",
+            R"({"objects": [{"name": "A", "components": [{"type": "SoundOnShow", "sound": 3}]}]})",
+            "SoundOnShow.sound: expected a text in double quotes, got 3"}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(SceneFiles, EveryProblemOfAFileIsReportedNotJustTheFirst) {

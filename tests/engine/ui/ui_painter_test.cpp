@@ -202,11 +202,14 @@ TEST_F(Painting, ThePressedLookLastsAFewDrawnFrames) {
   EXPECT_EQ(b.pressedFrames, 0);
 }
 
-TEST_F(Painting, AnUnknownShapeIsDrawnAsARectangleWithOneWarning) {
+// A scene file cannot name an unknown shape (the loader refuses it); code that sets one still
+// gets a rectangle and one warning.
+TEST_F(Painting, AnUnknownShapeSetByCodeIsDrawnAsARectangleWithOneWarning) {
   engine::CaptureSink log(t.log());
-  std::string json = canvas(R"({"name": "S", "components": [)" + std::string(kBox) +
-                            R"(, {"type": "Image", "shape": "hexagon"}]})");
+  std::string json =
+      canvas(R"({"name": "S", "components": [)" + std::string(kBox) + R"(, {"type": "Image"}]})");
   t.loadSceneText("shape", json);
+  t.object("Ui/S").component<engine::Image>().shape = "hexagon";
   engine::UiPainter painter(t.log());
   for (int i = 0; i < 3; ++i) {
     ImGui::NewFrame();

@@ -8,7 +8,7 @@
 
 #include "engine/core/world.h"
 #include "game/ads/Ads_Manager.h"
-#include "game/level/level_ads.h"
+#include "game/ads/ad_requests.h"
 
 namespace testing_support {
 

@@ -1,7 +1,7 @@
-// The driving screen's ad requests. A request names one of the ad manager's operations; a
-// group of requests goes to Ads_Manager::Instance, in order, when that instance is a live
-// object, and is skipped whole when it is not, so the screen works without any ad manager.
-// Called on the main loop only, from the level controller's hooks and button operations.
+// The screens' ad requests. A request names one of the ad manager's operations; a group of
+// requests goes to Ads_Manager::Instance, in order, when that instance is a live object, and
+// is skipped whole when it is not, so every screen works without any ad manager. Called on
+// the main loop only, from the screen controllers' hooks and button operations.
 #pragma once
 
 #include <functional>
@@ -32,6 +32,13 @@ inline constexpr AdRequest ShowLargeZeloBannerRight{"ShowLargeZeloBannerRight",
 inline constexpr AdRequest ShowSmallZeloBannerBL{"ShowSmallZeloBannerBL",
                                                  &Ads_Manager::ShowSmallZeloBannerBL};
 inline constexpr AdRequest Show_Vantro_Zelo{"Show_Vantro_Zelo", &Ads_Manager::Show_Vantro_Zelo};
+inline constexpr AdRequest ShowLargeZeloBanner{"ShowLargeZeloBanner",
+                                               &Ads_Manager::ShowLargeZeloBanner};
+inline constexpr AdRequest ShowSmallZeloBanner{"ShowSmallZeloBanner",
+                                               &Ads_Manager::ShowSmallZeloBanner};
+inline constexpr AdRequest HideSmallZeloBanner{"HideSmallZeloBanner",
+                                               &Ads_Manager::HideSmallZeloBanner};
+inline constexpr AdRequest ShowInterstitial{"ShowInterstitial", &Ads_Manager::ShowInterstitial};
 }  // namespace ads
 
 // Sends `group` to the live ad manager in order; returns false, calling nothing, when there is

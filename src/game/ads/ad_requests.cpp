@@ -1,4 +1,4 @@
-#include "game/level/level_ads.h"
+#include "game/ads/ad_requests.h"
 
 #include <utility>
 
