@@ -4,11 +4,11 @@
 //
 // For each frame length (the scripts' own 0.05 s, and 60 fps) it prints, per level and over all
 // ten: the wall-clock cost of a frame (mean, p50, p99), the cost per physics step, and simulated
-// seconds per wall-clock second, each level's from the quickest of its rounds. At 60 fps the
-// scripts' checks are left out, since a drive at another frame length need not end exactly where
-// the script expects; whether the level was completed is shown. A last line gives the cost of a
-// frame with the game frozen (time scale 0, no physics step): the logic alone. Figures only;
-// nothing is asserted.
+// seconds per wall-clock second, each level's from the median of its rounds (with the range of
+// the rounds below it). At 60 fps the scripts' checks are left out, since a drive at another
+// frame length need not end exactly where the script expects; whether the level was completed
+// is shown. A last line gives the cost of a frame with the game frozen (time scale 0, no
+// physics step): the logic alone. Figures only; nothing is asserted.
 //
 // Usage: driving_bench [ROUNDS [LEVEL]]   (each level, or only LEVEL, is driven ROUNDS times per
 // frame length)
@@ -178,18 +178,28 @@ int main(int argc, char** argv) {
       if (only && level != only) continue;
       const std::string& s = scripts[static_cast<size_t>(level - 1)];
       const std::string script = v.dt ? atFrameLength(s, v.dt) : s;
-      // The quickest round: on a shared machine the others measure what else was running.
-      Run levelRuns;
+      // The median round, with the quickest and slowest beside it: on a shared machine one
+      // round alone says as much about what else was running as about the game.
+      std::vector<Run> levelRuns;
       bool completed = true;
       for (int round = 0; round < rounds; ++round) {
         Game g;
-        Run r = g.drive(script);
-        completed = completed && r.completed;
-        if (round == 0 || r.wallSeconds < levelRuns.wallSeconds) levelRuns = r;
+        levelRuns.push_back(g.drive(script));
+        completed = completed && levelRuns.back().completed;
       }
+      std::sort(levelRuns.begin(), levelRuns.end(),
+                [](const Run& a, const Run& b) { return a.wallSeconds < b.wallSeconds; });
+      const Run& median = levelRuns[levelRuns.size() / 2];
       const std::string name = "level " + std::to_string(level);
-      report(name.c_str(), levelRuns, true, completed);
-      all.add(levelRuns);
+      report(name.c_str(), median, true, completed);
+      if (levelRuns.size() > 1)
+        std::printf(
+            "  %-12s rounds from %.2f to %.2f us/frame\n", "",
+            levelRuns.front().wallSeconds * 1e6 /
+                static_cast<double>(std::max<size_t>(1, levelRuns.front().frameMicros.size())),
+            levelRuns.back().wallSeconds * 1e6 /
+                static_cast<double>(std::max<size_t>(1, levelRuns.back().frameMicros.size())));
+      all.add(median);
     }
     report("all ten", all, false, true);
   }

@@ -105,10 +105,26 @@ std::vector<int> parseCores(const std::string& list) {
 struct Run {
   double firstFrameMs = 0, meanMs = 0, p99Ms = 0, worstMs = 0, cpuMs = 0, peakMiB = 0;
   long frames = 0;
+  std::string quality;  // the render quality the run ended on, as the game logged it
 };
 
+// The quality named by the game's last "Render quality" log line, else its window line's.
+std::string lastQuality(const std::string& logFile) {
+  std::ifstream in(logFile);
+  std::string line, quality = "?";
+  while (std::getline(in, line)) {
+    if (auto at = line.find("Render quality auto: "); at != std::string::npos)
+      quality = "auto, settled on " + line.substr(at + 21, line.find(" (", at + 21) - at - 21);
+    else if (auto q = line.find("(quality ");
+             q != std::string::npos && line.find("Window: ") != std::string::npos)
+      quality = line.substr(q + 9, line.find(')', q) - q - 9);
+  }
+  return quality;
+}
+
 bool runOnce(const Options& o, const std::string& dir, Run& out) {
-  const std::string script = dir + "/bench.fcs", log = dir + "/frames.log";
+  const std::string script = dir + "/bench.fcs", log = dir + "/frames.log",
+                    gameLog = dir + "/game.log";
   {
     std::ofstream s(script);
     if (!o.prelude.empty()) {
@@ -134,6 +150,7 @@ bool runOnce(const Options& o, const std::string& dir, Run& out) {
       setenv("LP_NUM_THREADS", std::to_string(cores.size()).c_str(), 1);
     }
     setenv("FOURCORNERS_FRAME_LOG", log.c_str(), 1);
+    if (!std::freopen(gameLog.c_str(), "w", stderr)) _exit(126);
     std::vector<char*> argvChild;
     for (auto& a : args) argvChild.push_back(a.data());
     argvChild.push_back(nullptr);
@@ -145,7 +162,8 @@ bool runOnce(const Options& o, const std::string& dir, Run& out) {
   rusage usage{};
   wait4(pid, &status, 0, &usage);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::cerr << "frame_bench: the game exited with status " << WEXITSTATUS(status) << "\n";
+    std::cerr << "frame_bench: the game exited with status " << WEXITSTATUS(status)
+              << "; its log: " << gameLog << "\n";
     return false;
   }
   std::vector<long long> wall, cpu;
@@ -174,6 +192,7 @@ bool runOnce(const Options& o, const std::string& dir, Run& out) {
   out.cpuMs = static_cast<double>(cpu[from + static_cast<size_t>(o.frames)] - cpu[from]) / 1e6 /
               static_cast<double>(o.frames);
   out.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB
+  out.quality = lastQuality(gameLog);
   return true;
 }
 
@@ -193,23 +212,30 @@ int main(int argc, char** argv) {
     if (!runOnce(o, dir, run)) return 1;
     std::printf(
         "%-10s run %ld: first frame %6.1f ms | frame mean %6.2f ms, p99 %6.2f ms, "
-        "worst %6.2f ms | CPU %6.2f ms/frame | peak RSS %6.1f MiB\n",
+        "worst %6.2f ms | CPU %6.2f ms/frame | peak RSS %6.1f MiB | quality %s\n",
         o.label.c_str(), r + 1, run.firstFrameMs, run.meanMs, run.p99Ms, run.worstMs, run.cpuMs,
-        run.peakMiB);
+        run.peakMiB, run.quality.c_str());
     runs.push_back(run);
   }
-  auto median = [&](double Run::*field) {
+  // Each figure as the median of the runs with the lowest and highest beside it.
+  auto spread = [&](double Run::*field, const char* format) {
     std::vector<double> v;
     for (const Run& r : runs) v.push_back(r.*field);
     std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    char b[96];
+    std::snprintf(b, sizeof b, format, v[v.size() / 2], v.front(), v.back());
+    return std::string(b);
   };
   std::printf(
-      "%-10s median of %zu runs (%ld frames after %ld warm-up frames, 1280x720): "
-      "first frame %.1f ms, frame mean %.2f ms, p99 %.2f ms, CPU %.2f ms/frame, "
-      "peak RSS %.1f MiB\n",
-      o.label.c_str(), runs.size(), o.frames, o.warmup, median(&Run::firstFrameMs),
-      median(&Run::meanMs), median(&Run::p99Ms), median(&Run::cpuMs), median(&Run::peakMiB));
+      "%-10s median (min-max) of %zu runs, %ld frames after %ld warm-up frames, 1280x720:\n",
+      o.label.c_str(), runs.size(), o.frames, o.warmup);
+  std::printf(
+      "%-10s   first frame %s | frame mean %s, p99 %s | CPU %s | peak RSS %s | quality %s\n",
+      o.label.c_str(), spread(&Run::firstFrameMs, "%.1f ms (%.1f-%.1f)").c_str(),
+      spread(&Run::meanMs, "%.2f ms (%.2f-%.2f)").c_str(),
+      spread(&Run::p99Ms, "%.2f ms (%.2f-%.2f)").c_str(),
+      spread(&Run::cpuMs, "%.2f ms/frame (%.2f-%.2f)").c_str(),
+      spread(&Run::peakMiB, "%.1f MiB (%.1f-%.1f)").c_str(), runs.back().quality.c_str());
   std::string cleanup = "rm -rf '" + dir + "'";
   return std::system(cleanup.c_str()) == 0 ? 0 : 1;
 }

@@ -9,7 +9,8 @@ packages=(
   libsdl2-dev libepoxy-dev libimgui-dev libstb-dev libbullet-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev
   libgl1-mesa-dri libglx-mesa0 libegl-mesa0 fonts-dejavu-core
-  xvfb xauth xdotool
+  xvfb xauth xdotool x11-utils
+  dpkg-dev file desktop-file-utils appstream groff-base
 )
 
 missing=()

@@ -1,4 +1,6 @@
 // fourcorners: the game's command line and wiring.
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -7,11 +9,16 @@
 #include <optional>
 #include <string>
 
+#include "app/game_icon.h"
 #include "engine/audio/audio.h"
 #include "engine/audio/sdl_audio.h"
 #include "engine/automation/console.h"
+#include "engine/core/version.h"
 #include "engine/core/world.h"
+#include "engine/platform/crash_report.h"
 #include "engine/platform/headless.h"
+#include "engine/platform/log_file.h"
+#include "engine/platform/user_dirs.h"
 #include "engine/platform/window_commands.h"
 #include "engine/platform/windowed_app.h"
 #include "engine/register.h"
@@ -19,7 +26,9 @@
 #include "engine/render/material_file.h"
 #include "engine/replay/ghost_store.h"
 #include "engine/scene/scene_files.h"
+#include "engine/settings/settings_file.h"
 #include "game/register.h"
+#include "game/settings/game_settings.h"
 
 namespace {
 
@@ -31,12 +40,16 @@ const char* kUsage =
     "                        without --headless it runs in a window, frame by frame\n"
     "  --screenshot FILE     render frames in a 1280x720 window, save the last as PNG, quit\n"
     "  --frames N            frames rendered before the screenshot (default 60)\n"
-    "  --data-dir DIR        where preferences are kept (default: $FOURCORNERS_DATA_DIR,\n"
-    "                        else $XDG_DATA_HOME/fourcorners or ~/.local/share/fourcorners)\n"
+    "  --data-dir DIR        one folder for everything the game writes (default:\n"
+    "                        $FOURCORNERS_DATA_DIR, else the XDG folders: progress in\n"
+    "                        $XDG_DATA_HOME/fourcorners, settings in\n"
+    "                        $XDG_CONFIG_HOME/fourcorners, logs and crash reports in\n"
+    "                        $XDG_STATE_HOME/fourcorners)\n"
     "  --scene NAME          the first scene (default MAINMENU)\n"
     "  --scene-file PATH     load the first scene from PATH\n"
     "  --check-data          load every scene under data/, report each problem, and exit\n"
     "  --verbose             print every failure a guarded operation swallows\n"
+    "  --version             print the version and exit\n"
     "  --help                this text\n";
 
 struct Options {
@@ -83,6 +96,9 @@ Options parseArgs(int argc, char** argv) {
       if (v.empty() || *end || n < 1 || n > 1000000)
         usageError("--frames needs a whole number from 1 to 1000000, got '" + v + "'");
       o.frames = n;
+    } else if (a == "--version") {
+      std::cout << "fourcorners " << engine::projectVersion() << "\n";
+      std::exit(0);
     } else if (a == "--help" || a == "-h") {
       std::cout << kUsage;
       std::exit(0);
@@ -99,31 +115,29 @@ Options parseArgs(int argc, char** argv) {
   return o;
 }
 
-std::filesystem::path userDataDir(const Options& o) {
-  if (o.dataDir) return *o.dataDir;
-  if (const char* env = std::getenv("FOURCORNERS_DATA_DIR"); env && *env) return env;
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
-    return std::filesystem::path(xdg) / "fourcorners";
-  if (const char* home = std::getenv("HOME"); home && *home)
-    return std::filesystem::path(home) / ".local/share/fourcorners";
-  return ".";
-}
-
 void buildClasses(engine::ClassRegistry& classes) {
   engine::registerEngineClasses(classes);
   game::registerGameClasses(classes);
 }
 
-std::filesystem::path materialFile() {
-  return engine::findDataDir() / "materials.json";
+// The game's data folder, or the end of the run with a message saying where it looked (in the
+// log file too, when there is one: a game started from a desktop menu has no terminal).
+std::filesystem::path gameDataDir(engine::LogFile* logFile = nullptr) {
+  try {
+    return engine::findDataDir();
+  } catch (const std::exception& e) {
+    std::cerr << "fourcorners: " << e.what() << "\n";
+    if (logFile) logFile->write({engine::LogLevel::Error, e.what()});
+    std::exit(1);
+  }
 }
 
-int checkData(const engine::ClassRegistry& classes) {
-  engine::SceneFiles files(engine::findDataDir());
+int checkData(const engine::ClassRegistry& classes, const std::filesystem::path& gameData) {
+  engine::SceneFiles files(gameData);
   int problems = 0;
   {
     engine::MaterialLibrary library;
-    for (const std::string& p : engine::loadMaterialFile(library, materialFile())) {
+    for (const std::string& p : engine::loadMaterialFile(library, gameData / "materials.json")) {
       std::cerr << p << "\n";
       ++problems;
     }
@@ -161,18 +175,25 @@ int runScript(engine::World& world, const Options& opts, const std::string& firs
 }
 
 int runWindowed(engine::World& world, const Options& opts, const std::string& firstScene,
-                const std::filesystem::path& dataDir) {
+                const engine::UserDirs& dirs) {
   engine::WindowedAppOptions windowed;
+  constexpr int kIconSize = 64;
+  windowed.window.icon = {kIconSize, app::drawGameIcon(kIconSize)};
   const bool interactive = !opts.script && !opts.screenshot;
   if (interactive) {
     // A player's window opens as they left it; scripted and screenshot runs always get the
     // same 1280x720 window, so their pictures compare, and vsync off, so they run at once.
-    auto file = dataDir / engine::WindowSettings::kFileName;
-    windowed.window.size = engine::loadWindowSettings(file, world.log());
+    // Earlier versions kept the size with the preferences; it moves to the config folder.
+    auto file = dirs.config / engine::WindowSettings::kFileName;
+    windowed.window.size =
+        dirs.single ? engine::loadWindowSettings(file, world.log())
+                    : engine::loadWindowSettings(
+                          file, dirs.data / engine::WindowSettings::kFileName, world.log());
     windowed.settingsFile = file;
   } else {
     windowed.window.vsync = false;
   }
+  windowed.adaptQuality = !opts.screenshot;
   std::unique_ptr<engine::WindowedApp> app;
   try {
     app = std::make_unique<engine::WindowedApp>(world, windowed);
@@ -220,23 +241,45 @@ int main(int argc, char** argv) {
   buildClasses(classes);
   // The app starts here: every shared flag is zero, whatever the data check builds later.
   classes.resetSharedFlags();
-  if (opts.checkData) return checkData(classes);
+  if (opts.checkData) return checkData(classes, gameDataDir());
+
+  const engine::UserDirs dirs = engine::resolveUserDirs(
+      opts.dataDir ? std::optional<std::filesystem::path>(*opts.dataDir) : std::nullopt);
+  // The log file and the crash reporter come first, so a failure anywhere later is on record.
+  engine::LogFile logFile(dirs.state);
+  const std::string program = std::string("Four Corners ") + engine::projectVersion();
+  std::string commandLine;
+  for (int i = 1; i < argc; ++i) commandLine += std::string(" ") + argv[i];
+  logFile.writeNote(program + " started (process " + std::to_string(::getpid()) + "): fourcorners" +
+                    commandLine);
+  const std::optional<std::filesystem::path> lastCrash = engine::takeCrashNotice(dirs.state);
+  engine::pruneCrashReports(dirs.state, engine::kCrashReportsKept - 1);
+  engine::installCrashReporter({dirs.state, program, logFile.path(), logFile.fd()});
+  const std::filesystem::path gameData = gameDataDir(&logFile);
 
   engine::World world(classes);
-  world.log().addSink([](const engine::LogLine& line) {
+  world.log().addSink([&logFile](const engine::LogLine& line) {
     std::cerr << "[" << engine::logLevelName(line.level) << "] " << line.text << std::endl;
+    logFile.write(line);
   });
   if (opts.verbose)
-    world.setVerboseSink([](const std::string& s) { std::cerr << "[verbose] " << s << std::endl; });
-  std::filesystem::path dataDir = userDataDir(opts);
+    world.setVerboseSink([&logFile](const std::string& s) {
+      std::cerr << "[verbose] " << s << std::endl;
+      logFile.writeNote("[verbose] " + s);
+    });
+  if (!logFile.ok()) world.log().warning(logFile.problem() + "; logging to standard error only");
+  if (lastCrash) world.log().warning("The last run crashed; its report is " + lastCrash->string());
   world.setPreferences(std::make_unique<engine::FilePreferences>(
-      dataDir / engine::FilePreferences::kFileName, world.log()));
+      dirs.data / engine::FilePreferences::kFileName, world.log()));
+  game::defineGameSettings(world);
+  engine::useSettingsFile(world, dirs.config / engine::SettingsFile::kFileName);
+  game::followSteeringSetting(world);
   // The best attempt of each level and car, raced as a ghost.
-  engine::GhostStore::of(world).setFolder(dataDir / "ghosts");
+  engine::GhostStore::of(world).setFolder(dirs.data / "ghosts");
   world.setDevice(std::make_unique<engine::HeadlessDevice>(world.log()));
   // The real mixer, with no device: game code's sound calls take the same path as in a window.
   engine::installAudio(world, std::make_unique<engine::AudioSystem>());
-  auto files = std::make_unique<engine::SceneFiles>(engine::findDataDir());
+  auto files = std::make_unique<engine::SceneFiles>(gameData);
   std::string firstScene = opts.scene.value_or("MAINMENU");
   if (opts.sceneFile) {
     if (!std::filesystem::is_regular_file(*opts.sceneFile))
@@ -246,12 +289,12 @@ int main(int argc, char** argv) {
   world.setSceneSource(std::move(files));
 
   for (const std::string& p :
-       engine::loadMaterialFile(engine::MaterialLibrary::of(world), materialFile()))
+       engine::loadMaterialFile(engine::MaterialLibrary::of(world), gameData / "materials.json"))
     world.log().warning(p);
 
   if (opts.headless) {
     if (!opts.script) usageError("--headless needs --script FILE");
     return runScript(world, opts, firstScene, nullptr);
   }
-  return runWindowed(world, opts, firstScene, dataDir);
+  return runWindowed(world, opts, firstScene, dirs);
 }

@@ -7,6 +7,7 @@
 #include "engine/ui/sound_cues.h"
 #include "engine/automation/console.h"
 #include "engine/core/reflection.h"
+#include "engine/settings/settings_console.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/contact_log.h"
 #include "engine/physics/rigidbody.h"
@@ -17,7 +18,9 @@
 #include "engine/render/render_console.h"
 #include "engine/render/sun.h"
 #include "engine/ui/fill_over_time.h"
+#include "engine/ui/slider.h"
 #include "engine/ui/ui.h"
+#include "engine/ui/version_text.h"
 #include "engine/ui/ui_console.h"
 #include "engine/replay/ghost_car.h"
 #include "engine/replay/replay_console.h"
@@ -36,7 +39,9 @@ void registerEngineClasses(ClassRegistry& r) {
   r.add<Text>("Text");
   r.add<Image>("Image");
   r.add<Button>("Button");
+  r.add<Slider>("Slider");
   r.add<FillOverTime>("FillOverTime");
+  r.add<VersionText>("VersionText");
   r.add<FollowCamera>("FollowCamera");
   r.add<Animator>("Animator");
   r.add<Turntable>("Turntable");
@@ -65,6 +70,7 @@ void addEngineConsoleCommands(Console& console) {
   addAdsConsoleCommands(console);
   addDrivingConsoleCommands(console);
   addReplayConsoleCommands(console);
+  addSettingsConsoleCommands(console);
   addPlatformConsoleCommands(console);
 }
 

@@ -2,6 +2,8 @@
 
 #include "engine/automation/console.h"
 #include "engine/core/reflection.h"
+#include "game/settings/setting_choice_look.h"
+#include "game/settings/settings_panel.h"
 
 namespace game {
 
@@ -11,6 +13,8 @@ void registerGameClasses(engine::ClassRegistry& r) {
   registerSceneryClasses(r);
   registerScreenClasses(r);
   registerAdClasses(r);
+  r.add<SettingsPanel>("SettingsPanel");
+  r.add<SettingChoiceLook>("SettingChoiceLook");
 }
 
 void addGameConsoleCommands(engine::Console&) {}

@@ -92,10 +92,16 @@ TEST_P(Screenshots, ShowTheSceneAndTheLabelsWhereTheLayoutPutsThem) {
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, Screenshots,
-    ::testing::Values(Setting{"default", "", "[info] Window: "},
+    ::testing::Values(Setting{"default", "", "3D at 75% (quality auto)"},
                       Setting{"es", "FOURCORNERS_GL=es", "OpenGL ES 3"},
-                      Setting{"full", "FOURCORNERS_RENDER_QUALITY=full", "4x multisampling"},
-                      Setting{"light", "FOURCORNERS_RENDER_QUALITY=light", "3D at 75%"}),
+                      Setting{"full", "FOURCORNERS_RENDER_QUALITY=full",
+                              "4x multisampling, trilinear"},
+                      Setting{"medium", "FOURCORNERS_RENDER_QUALITY=medium",
+                              "soft shadows, 2048 shadow map, 3D at 90% (quality medium)"},
+                      Setting{"light", "FOURCORNERS_RENDER_QUALITY=light", "3D at 75%"},
+                      Setting{"unknown", "FOURCORNERS_RENDER_QUALITY=ultra",
+                              "[warning] FOURCORNERS_RENDER_QUALITY: expected auto, light, medium "
+                              "or full, got 'ultra'; the quality setting is used"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Screenshot, TheConsoleCommandSavesTheStateOfTheMoment) {

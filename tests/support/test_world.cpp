@@ -9,6 +9,7 @@
 
 #include "engine/register.h"
 #include "game/register.h"
+#include "game/settings/game_settings.h"
 
 namespace testing_support {
 
@@ -19,6 +20,9 @@ TestWorld::TestWorld(ExtraClasses extra) {
   // Each fixture is a fresh app start.
   classes_.resetSharedFlags();
   world_ = std::make_unique<engine::World>(classes_);
+  // Every setting at its default, in memory only, as the app has them before its file.
+  game::defineGameSettings(*world_);
+  game::followSteeringSetting(*world_);
   auto device = std::make_unique<engine::HeadlessDevice>(world_->log());
   device->overrideNetwork(engine::NetworkReachability::NotReachable);
   device_ = device.get();

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "engine/audio/mixer_internal.h"
+#include "engine/settings/settings.h"
 
 namespace engine {
 
@@ -63,8 +64,16 @@ void AudioSystem::publish() {
   c.engineSpeed = engineSpeed_;
   c.engineThrottle = engineThrottle_;
   c.squealLevel = squealLevel_;
+  c.carGain = volumes_.master * volumes_.car;
+  c.effectsGain = volumes_.master * volumes_.effects;
+  c.interfaceGain = volumes_.master * volumes_.interface;
   std::lock_guard<std::mutex> hold(handoff_->lock);
   handoff_->controls = c;
+}
+
+void AudioSystem::setVolumes(const Volumes& v) {
+  volumes_ = {clamp01(v.master), clamp01(v.car), clamp01(v.effects), clamp01(v.interface)};
+  publish();
 }
 
 void AudioSystem::publishOneShot(OneShot sound, float strength) {
@@ -144,6 +153,34 @@ Audio Audio::of(World& world) {
   return Audio(dynamic_cast<AudioSystem*>(&world.audio()));
 }
 
+void defineVolumeSettings(Settings& settings) {
+  for (const char* name : {"volume.master", "volume.engine", "volume.effects", "volume.ui"})
+    settings.defineInt(name, 100, 0, 100);
+}
+
+Volumes volumesFromSettings(const Settings& settings) {
+  auto level = [&](const char* name) { return static_cast<float>(settings.getInt(name)) / 100; };
+  return {level("volume.master"), level("volume.engine"), level("volume.effects"),
+          level("volume.ui")};
+}
+
+namespace {
+
+void applyVolumes(World& world) {
+  if (auto* audio = dynamic_cast<AudioSystem*>(&world.audio()))
+    audio->setVolumes(volumesFromSettings(Settings::of(world)));
+}
+
+}  // namespace
+
+AudioFrames::AudioFrames(World& world) {
+  defineVolumeSettings(Settings::of(world));
+  // The settings and this system live and die with the World, so the listener stays.
+  Settings::of(world).addListener([&world](const std::string& name) {
+    if (name.rfind("volume.", 0) == 0) applyVolumes(world);
+  });
+}
+
 void AudioFrames::frameStarted(World& world) {
   if (auto* audio = dynamic_cast<AudioSystem*>(&world.audio()))
     audio->frameStarted(world.suspended());
@@ -152,7 +189,8 @@ void AudioFrames::frameStarted(World& world) {
 void installAudio(World& world, std::unique_ptr<AudioSystem> audio) {
   audio->setPaused(world.audio().paused());
   world.setAudio(std::move(audio));
-  if (!world.findSystem<AudioFrames>()) world.addSystem(std::make_unique<AudioFrames>());
+  if (!world.findSystem<AudioFrames>()) world.addSystem(std::make_unique<AudioFrames>(world));
+  applyVolumes(world);
 }
 
 }  // namespace engine

@@ -23,6 +23,8 @@
 
 namespace engine {
 
+class Settings;
+
 namespace audio_internal {
 enum class OneShot : uint8_t;
 }
@@ -46,6 +48,14 @@ struct EnumNames<Sound> {
                                                {Sound::LevelFailed, "LevelFailed"}};
 };
 
+// The player's volumes, each 0 (silent) .. 1 (full). `master` scales the other three: the car
+// (engine note and tyre squeal), the game's effects (thumps, parking ticks, jingles) and the
+// interface (button clicks). The pause switch silences everything whatever they are.
+struct Volumes {
+  float master = 1, car = 1, effects = 1, interface = 1;
+  bool operator==(const Volumes&) const = default;
+};
+
 // The mixer behind the game's sounds and the global pause switch. The World owns it (as its
 // AudioControl, see installAudio); a platform may subclass it to feed a sound device.
 class AudioSystem : public AudioControl {
@@ -64,6 +74,11 @@ class AudioSystem : public AudioControl {
   // and squeal. It holds across scenes until changed.
   void setPaused(bool paused) override;
   bool paused() const override { return paused_; }
+
+  // Takes effect within 10 ms (a short glide, so a dragged slider does not click). Values are
+  // kept within 0..1.
+  void setVolumes(const Volumes& volumes);
+  const Volumes& volumes() const { return volumes_; }
 
   // Starts a one-shot sound now (on a device, within one device buffer, ~10 ms).
   void play(Sound sound);
@@ -108,6 +123,7 @@ class AudioSystem : public AudioControl {
   // Main-loop state; publish() copies it into the handoff.
   bool paused_ = false;
   bool muted_ = false;
+  Volumes volumes_;
   bool engineOn_ = false, engineSetThisFrame_ = false;
   float engineSpeed_ = 0, engineThrottle_ = 0;
   float squealLevel_ = 0;
@@ -133,6 +149,11 @@ class Audio {
     if (system_) system_->squeal(level);
   }
   bool available() const { return system_ != nullptr; }
+  // Full volumes when there is no AudioSystem.
+  const Volumes& volumes() const {
+    static const Volumes full;
+    return system_ ? system_->volumes() : full;
+  }
 
  private:
   explicit Audio(AudioSystem* system) : system_(system) {}
@@ -143,11 +164,19 @@ class Audio {
 // installAudio.
 class AudioFrames : public WorldSystem {
  public:
+  explicit AudioFrames(World& world);
   void frameStarted(World& world) override;
 };
 
+// The volume settings, 0..100 each, default 100: "volume.master", "volume.engine" (the car),
+// "volume.effects" and "volume.ui" (the interface).
+void defineVolumeSettings(Settings& settings);
+// The volumes the settings ask for.
+Volumes volumesFromSettings(const Settings& settings);
+
 // Makes `audio` the world's audio (its AudioControl) and adds AudioFrames once. The pause
-// state of the audio control it replaces carries over.
+// state of the audio control it replaces carries over. The volume settings are defined and
+// followed: a change reaches the mixer at once.
 void installAudio(World& world, std::unique_ptr<AudioSystem> audio);
 
 }  // namespace engine

@@ -18,6 +18,10 @@ float softLimit(float x) {
   return x < 0 ? -bent : bent;
 }
 
+float towards(float from, float to, float step) {
+  return from < to ? std::min(to, from + step) : std::max(to, from - step);
+}
+
 }  // namespace
 
 Mixer::Mixer(int sampleRate)
@@ -83,9 +87,14 @@ void Mixer::render(float* out, size_t frames) {
       gain_ = std::min(1.0f, gain_ + gainStep_);
       oneShotGain_ = std::min(1.0f, oneShotGain_ + gainStep_);
     }
-    float continuous = engine_.next() + squeal_.next();
+    carGain_ = towards(carGain_, controls_.carGain, gainStep_);
+    effectsGain_ = towards(effectsGain_, controls_.effectsGain, gainStep_);
+    interfaceGain_ = towards(interfaceGain_, controls_.interfaceGain, gainStep_);
+    float continuous = (engine_.next() + squeal_.next()) * carGain_;
     float oneShots = 0;
-    for (OneShotVoice& v : oneShots_) oneShots += v.next();
+    for (OneShotVoice& v : oneShots_)
+      if (v.active())
+        oneShots += v.next() * (v.sound() == OneShot::Click ? interfaceGain_ : effectsGain_);
     out[i] = softLimit((continuous * gain_ + oneShots * oneShotGain_) * kMasterLevel);
   }
 }

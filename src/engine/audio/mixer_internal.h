@@ -19,6 +19,9 @@ struct MixerControls {
   float engineSpeed = 0;     // m/s
   float engineThrottle = 0;  // 0..1
   float squealLevel = 0;     // 0..1
+  // The player's volumes, master included, 0..1 each: the car (engine note and squeal), the
+  // game's effects (thumps, ticks, jingles) and the interface (clicks).
+  float carGain = 1, effectsGain = 1, interfaceGain = 1;
 };
 
 class Mixer {
@@ -51,6 +54,9 @@ class Mixer {
   float gain_ = 1;         // fade of the continuous voices, 0..1
   float oneShotGain_ = 1;  // fade of the one-shots, 0..1
   float gainStep_;         // per sample
+  // The volumes as heard: they glide to the controls' over kSilenceFade, so a dragged slider
+  // does not click.
+  float carGain_ = 1, effectsGain_ = 1, interfaceGain_ = 1;
   bool holding_ = false;   // silenced and faded out: voices are frozen
 };
 

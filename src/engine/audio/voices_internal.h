@@ -79,6 +79,7 @@ class OneShotVoice {
   void start(OneShot sound, float strength, int sampleRate, uint32_t seed);
   float next();
   bool active() const { return active_; }
+  OneShot sound() const { return sound_; }
   void stop() { active_ = false; }
   // Seconds since start; the oldest voice is the one replaced when all are busy.
   float elapsed() const { return static_cast<float>(sample_) / sampleRate_; }

@@ -7,7 +7,9 @@ namespace engine {
 
 GameObject::GameObject(World& world, std::string name) : world_(&world), name_(std::move(name)) {}
 
-GameObject::~GameObject() = default;
+GameObject::~GameObject() {
+  if (onMovedList_) std::erase(world_->moved_, this);
+}
 
 void GameObject::setActive(bool active) {
   if (activeSelf_ == active) return;
@@ -88,7 +90,22 @@ std::string GameObject::path() const {
   return p;
 }
 
+void GameObject::watchTransform() {
+  ++transformWatchers_;
+  world_->noteMoved(*this);
+}
+
+void GameObject::unwatchTransform() {
+  if (transformWatchers_ > 0 && --transformWatchers_ == 0 && onMovedList_) {
+    onMovedList_ = false;
+    std::erase(world_->moved_, this);
+  }
+}
+
+// A watched object that is out of date has been put on the moved list since it last was not
+// (its pose is read whenever it is taken off), so the early return below misses no move.
 void GameObject::transformChanged() {
+  if (transformWatchers_ > 0) world_->noteMoved(*this);
   if (worldStale_) return;
   worldStale_ = true;
   ++transformStamp_;

@@ -98,6 +98,12 @@ class GameObject : public Object {
   // one above it was set, or it moved to another parent): a copy of the world pose taken
   // together with the stamp is current for as long as the stamp stays the same.
   uint64_t transformStamp() const { return transformStamp_; }
+  // Watching: while at least one watcher is registered, the first change of this object's world
+  // transform after it was last taken puts the object on its World's list of moved objects
+  // (World::takeMovedObjects), so a system that mirrors poses (the physics) visits only what
+  // moved instead of comparing every object each step. Starting to watch puts it on the list.
+  void watchTransform();
+  void unwatchTransform();
 
   // The first component of class T (or derived from it), or nullptr.
   template <typename T>
@@ -154,6 +160,8 @@ class GameObject : public Object {
   mutable Vec3 worldPosition_;
   mutable Quat worldRotation_;
   uint64_t transformStamp_ = 0;
+  int transformWatchers_ = 0;
+  bool onMovedList_ = false;
 };
 
 }  // namespace engine

@@ -62,7 +62,13 @@ struct InputState {
   // The back key (Esc, a phone's back button, a controller's Back or Start) went down this frame.
   bool back = false;
   std::array<ActionState, kActionCount> actions{};
+  // The keys that went down this frame, as the platform's key codes (SDL scancodes), in
+  // order: for a settings panel waiting for the key to bind.
+  std::vector<int> keysPressed;
   const ActionState& action(Action a) const { return actions[static_cast<size_t>(a)]; }
+  // How many times the window has lost the keyboard focus (the player switched to another
+  // window). A reader keeps the count it last saw, so no frame's event can be missed.
+  uint32_t focusLosses = 0;
   bool hasAccelerometer = false;
   Vec3 acceleration{0, -9.80665f, 0};  // m/s^2 in device axes (x right, y up, z out of screen)
 

@@ -42,6 +42,7 @@ World::World(const ClassRegistry& classes)
 World::~World() {
   for (GameObject* r : std::vector<GameObject*>(roots_)) destroy(*r);
   flushDestroyed();
+  foundSystems_.clear();
   systems_.clear();
 }
 
@@ -372,6 +373,18 @@ void World::flushDestroyed() {
       }
     }
   }
+}
+
+void World::noteMoved(GameObject& object) {
+  if (object.onMovedList_) return;
+  object.onMovedList_ = true;
+  moved_.push_back(&object);
+}
+
+void World::takeMovedObjects(std::vector<GameObject*>& into) {
+  into.clear();
+  into.swap(moved_);
+  for (GameObject* o : into) o->onMovedList_ = false;
 }
 
 void World::destroyNow(GameObject& object) {

@@ -27,8 +27,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/core/delayed_calls.h"
@@ -68,6 +71,14 @@ class WorldSystem {
   virtual void sceneLoaded(World&) {}
 };
 
+// A run-wide object that a package above the core owns (the vehicle's steering switches, the
+// player's settings) and reaches with X::of(world). It lives as long as the World and, unlike
+// a WorldSystem, takes no part in the frame, so it costs nothing per frame.
+class WorldService {
+ public:
+  virtual ~WorldService() = default;
+};
+
 class World {
  public:
   // Building a World leaves the classes' shared flags as they are: more than one World may
@@ -94,6 +105,12 @@ class World {
   GameObject* findPath(std::string_view path) const;
   // Every object, depth first, roots in creation order (the "scene order").
   void forEachObject(const std::function<void(GameObject&)>& fn) const;
+  // The watched objects (GameObject::watchTransform) whose world transform changed since the
+  // last call, each once, in the order they first moved; the list is emptied. The caller reads
+  // each one's pose, which is what lets the next change list it again.
+  void takeMovedObjects(std::vector<GameObject*>& into);
+  // The list as it stands, left in place.
+  const std::vector<GameObject*>& movedObjects() const { return moved_; }
 
   // --- Scenes ---
   void setSceneSource(std::unique_ptr<SceneSource> source);
@@ -182,12 +199,33 @@ class World {
   T& addSystem(std::unique_ptr<T> system) {
     T& ref = *system;
     systems_.push_back(std::move(system));
+    foundSystems_.clear();  // a type not found before may be found now
     return ref;
   }
+  // The World's T, created on first use (T derives from WorldService and is default
+  // constructible).
+  template <typename T>
+  T& service() {
+    static_assert(std::is_base_of_v<WorldService, T>);
+    const std::type_info* type = &typeid(T);
+    for (const auto& [knownType, s] : services_)
+      if (knownType == type) return static_cast<T&>(*s);
+    services_.emplace_back(type, std::make_unique<T>());
+    return static_cast<T&>(*services_.back().second);
+  }
+
+  // The first system that is a T, or nullptr. Components reach run-wide services this way
+  // every frame (X::of(world)), so a hit is remembered by type.
   template <typename T>
   T* findSystem() const {
+    const std::type_info* type = &typeid(T);
+    for (const auto& [knownType, system] : foundSystems_)
+      if (knownType == type) return static_cast<T*>(system);
     for (const auto& s : systems_)
-      if (auto* t = dynamic_cast<T*>(s.get())) return t;
+      if (auto* t = dynamic_cast<T*>(s.get())) {
+        foundSystems_.emplace_back(type, t);
+        return t;
+      }
     return nullptr;
   }
 
@@ -196,6 +234,7 @@ class World {
   friend class Component;
 
   void registerComponent(Component& c);
+  void noteMoved(GameObject& object);
   void activated(Component& c);  // awake/onEnable as needed
   void deactivated(Component& c);
   template <typename F>
@@ -223,7 +262,13 @@ class World {
   InputState input_;
   std::unique_ptr<SceneSource> sceneSource_;
   std::vector<std::unique_ptr<WorldSystem>> systems_;
+  std::vector<std::pair<const std::type_info*, std::unique_ptr<WorldService>>> services_;
+  // findSystem's hits: the system found for a type (as void*, cast back by findSystem<T>); a
+  // handful of entries, compared by the address of the type's typeid.
+  mutable std::vector<std::pair<const std::type_info*, void*>> foundSystems_;
 
+  // Before objects_, so it outlives them (a watched object leaves it when it goes).
+  std::vector<GameObject*> moved_;  // watched objects that moved (takeMovedObjects)
   std::unordered_map<const GameObject*, std::unique_ptr<GameObject>> objects_;
   std::vector<GameObject*> roots_;
   std::vector<Component*> components_;  // sorted by (execution order, creation) when !unsorted_

@@ -12,6 +12,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/core/game_object.h"
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "engine/physics/collider.h"
@@ -58,7 +59,8 @@ struct ColliderRecord {
   Collider* component = nullptr;
   Ref<Collider> handle;
   int slot = -1;
-  // Solid colliders of a body are children of its compound shape; a trigger riding on a body
+  // Solid colliders of a body are children of its compound shape (or, one centred collider, its
+  // shape itself; `child` is then 0); a trigger riding on a body
   // has an object of its own and notes the body for reports.
   BodyRecord* body = nullptr;
   int child = -1;
@@ -70,7 +72,6 @@ struct ColliderRecord {
   Vec3 offset;                                // `center` scaled, object axes
   Vec3 syncedPosition;                        // the object's pose last given to Bullet
   Quat syncedRotation;
-  uint64_t seenStamp = ~uint64_t{0};  // the object's transform stamp when last compared
 };
 
 struct KinematicMotion : btMotionState {
@@ -87,13 +88,12 @@ struct BodyRecord {
   bool inWorld = false;
   bool dirty = true;  // its compound must be rebuilt before the next step
   std::vector<ColliderRecord*> children;
-  std::unique_ptr<btCompoundShape> compound;
+  std::unique_ptr<btCompoundShape> compound;  // none when its one collider is centred on it
   std::unique_ptr<KinematicMotion> motion;
   std::unique_ptr<btRigidBody> body;
   std::vector<btActionInterface*> actions;  // in the world while the body is
   Vec3 syncedPosition;
   Quat syncedRotation;
-  uint64_t seenStamp = ~uint64_t{0};  // the object's transform stamp when last compared
   btVector3 velocityBefore{0, 0, 0};  // at the start of the current step
   btVector3 spinBefore{0, 0, 0};
 };
@@ -117,9 +117,14 @@ class TriggerlessDispatcher : public btCollisionDispatcher {
   bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
 };
 
-struct PhysicsWorld::Impl {
-  Impl();
-  ~Impl();
+// The Bullet world behind a PhysicsWorld and its records of bodies and colliders. Building and
+// taking out bodies and colliders: physics_bodies.cpp; stepping and delivering the noted
+// entries: physics_step.cpp; trigger overlaps: trigger_overlaps.cpp.
+struct PhysicsState {
+  PhysicsState();
+  ~PhysicsState();
+  PhysicsState(const PhysicsState&) = delete;
+  PhysicsState& operator=(const PhysicsState&) = delete;
 
   World* world = nullptr;
   btDefaultCollisionConfiguration configuration;
@@ -134,6 +139,11 @@ struct PhysicsWorld::Impl {
   bool structureChanged = false;
   uint64_t steps = 0;
 
+  // Scratch of beforeStep: the watched objects (bodies in the world, colliders with an object
+  // of their own) taken off the World's moved list, and the colliders among them that moved.
+  std::vector<GameObject*> moved;
+  std::vector<ColliderRecord*> movedColliders;
+
   // Pairs of collider slots in contact after the last step, and the entries that began.
   std::unordered_set<uint64_t> touching, touchingNow;
   struct Entry {
@@ -143,7 +153,9 @@ struct PhysicsWorld::Impl {
     uint64_t step;
   };
   std::vector<Entry> entries;
+  // Hear of each entry just before it is delivered (PhysicsWorld::addEntryObserver).
   std::vector<std::function<void(const PhysicsWorld::EntryReport&)>> entryObservers;
+  bool delivering = false;  // inside deliverEntries: the state is not renewed under it
 
   void flush();
   void place(ColliderRecord& rec, BodyRecord* owner);
@@ -158,9 +170,37 @@ struct PhysicsWorld::Impl {
   void afterStep();
   void noteContacts();
   void noteTriggerOverlaps();  // the trigger entries of the step (trigger_overlaps.cpp)
+  // Delivers the entries noted since the last call, in the order they happened, each party
+  // checked first (see PhysicsWorld::afterPhysics).
+  void deliverEntries(World& world);
   ColliderRecord* colliderOf(const btCollisionObject* object, int childIndex) const;
   BodyRecord* bodyOf(const Rigidbody& rb) const;
 };
+
+PhysicsState& physicsStateOf(PhysicsWorld& physics);
+
+// An object's pose in the world, as Bullet is given it.
+struct Pose {
+  Vec3 position;
+  Quat rotation;
+};
+
+inline Pose poseOf(const GameObject& o) {
+  return {o.position(), o.rotation()};
+}
+
+inline btTransform transformOf(Vec3 position, Quat rotation) {
+  return btTransform(toBullet(rotation), toBullet(position));
+}
+
+// The body of a Rigidbody sits at its centre of mass.
+inline btTransform bodyTransform(const BodyRecord& b, const Pose& p) {
+  return transformOf(p.position + p.rotation * b.component->centerOfMass, p.rotation);
+}
+
+inline void logProblem(const Component& c, const std::string& what) {
+  c.world().log().error(c.className() + " on '" + c.gameObject().path() + "': " + what);
+}
 
 // The Bullet body behind `rb`, or nullptr while it is not in the world.
 btRigidBody* bulletBodyOf(const Rigidbody& rb);

@@ -28,7 +28,7 @@ namespace engine {
 class Collider;
 class GameObject;
 class Rigidbody;
-struct RayHit;
+struct PhysicsState;  // the Bullet world behind it, inside the physics module
 
 class PhysicsWorld : public WorldSystem {
  public:
@@ -95,17 +95,15 @@ class PhysicsWorld : public WorldSystem {
   void remove(Rigidbody& body);
   void add(Collider& collider);
   void remove(Collider& collider);
-  struct Impl;
-  Impl& impl() { return *impl_; }
 
  private:
-  Hit toHit(const RayHit& hit, float length) const;
+  friend PhysicsState& physicsStateOf(PhysicsWorld& physics);
   // Once everything has left (a scene change), the next body or collider finds a fresh Bullet
   // world: its broadphase tree, pair cache and solver keep the order earlier objects left
   // them in, and with it the order of contacts, so a level played after another would not go
   // exactly as it goes in a fresh world.
   void renewIfEmpty();
-  std::unique_ptr<Impl> impl_;
+  std::unique_ptr<PhysicsState> state_;
 };
 
 }  // namespace engine

@@ -61,9 +61,8 @@ void Rigidbody::setState(Vec3 position, Quat rotation, Vec3 velocity, Vec3 angul
   btRigidBody* b = bulletBodyOf(*this);
   if (!rec || !b || rec->kinematic) return;
   // The object's pose as the physics reads it back, so the next step sees no script move.
-  const Vec3 p = o.position();
-  const Quat r = o.rotation();
-  btTransform t(toBullet(r), toBullet(p + r * centerOfMass));
+  const Pose p = poseOf(o);
+  const btTransform t = bodyTransform(*rec, p);
   b->setWorldTransform(t);
   b->setInterpolationWorldTransform(t);
   b->setLinearVelocity(toBullet(velocity));
@@ -72,9 +71,8 @@ void Rigidbody::setState(Vec3 position, Quat rotation, Vec3 velocity, Vec3 angul
   b->setInterpolationAngularVelocity(toBullet(angularVelocity));
   b->clearForces();
   b->activate(true);
-  rec->syncedPosition = p;
-  rec->syncedRotation = r;
-  rec->seenStamp = o.transformStamp();
+  rec->syncedPosition = p.position;
+  rec->syncedRotation = p.rotation;
 }
 
 void Rigidbody::addForce(Vec3 f) {

@@ -80,7 +80,7 @@ bool TriggerlessDispatcher::needsCollision(const btCollisionObject* a, const btC
   return btCollisionDispatcher::needsCollision(a, b);
 }
 
-void PhysicsWorld::Impl::noteTriggerOverlaps() {
+void PhysicsState::noteTriggerOverlaps() {
   btBroadphasePairArray& pairs = dynamics.getPairCache()->getOverlappingPairArray();
   for (int p = 0; p < pairs.size(); ++p) {
     auto* o0 = static_cast<btCollisionObject*>(pairs[p].m_pProxy0->m_clientObject);

@@ -43,6 +43,14 @@ class HeadlessDevice : public DeviceServices {
   std::vector<std::string> opened_;
 };
 
+// A real device (a window's, a browser's) that keeps a HeadlessDevice inside for the parts a
+// script steers: the network override and the addresses opened.
+class HoldsHeadlessDevice {
+ public:
+  virtual ~HoldsHeadlessDevice() = default;
+  virtual HeadlessDevice& headless() = 0;
+};
+
 class HeadlessAudio : public AudioControl {
  public:
   void setPaused(bool p) override { paused_ = p; }

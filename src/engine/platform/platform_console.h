@@ -1,5 +1,6 @@
 // The platform's console commands: `network on|off` overrides the device's network
-// reachability, headless or windowed.
+// reachability, headless or windowed; `lose-focus` is the window losing the focus.
+// `key NAME down|up` holds a key down or lets it go, through the player's key bindings.
 #pragma once
 
 namespace engine {

@@ -12,7 +12,7 @@
 
 namespace engine {
 
-class SdlDevice : public DeviceServices {
+class SdlDevice : public DeviceServices, public HoldsHeadlessDevice {
  public:
   explicit SdlDevice(Log& log);
   bool openUrl(const std::string& url) override;
@@ -22,7 +22,7 @@ class SdlDevice : public DeviceServices {
   void setNeverSleep(bool neverSleep) override;
   bool neverSleep() const override { return headless_.neverSleep(); }
 
-  HeadlessDevice& headless() { return headless_; }
+  HeadlessDevice& headless() override { return headless_; }
 
  private:
   Log& log_;

@@ -6,7 +6,8 @@
 namespace engine {
 namespace {
 
-constexpr float kDeadZone = 0.15f;
+// What a resting stick reads at most; the player's dead zone comes on top.
+constexpr float kStickNoise = 0.10f;
 
 float axis(Sint16 raw, float deadZone) {
   float v = std::clamp(static_cast<float>(raw) / 32767.0f, -1.0f, 1.0f);
@@ -37,6 +38,7 @@ void SdlInput::beginFrame(InputState& input) {
   for (Pointer& p : input.pointers) p.pressed = false;
   input.back = false;
   for (ActionState& a : input.actions) a.pressed = false;
+  input.keysPressed.clear();
 }
 
 Pointer* SdlInput::pointer(InputState& input, int id) {
@@ -73,6 +75,7 @@ void SdlInput::releaseAll(InputState& input) {
   keys_.clear();
   buttons_.clear();
   stickX_ = triggerLeft_ = triggerRight_ = 0;
+  keySteer_ = 0;
 }
 
 void SdlInput::handle(const SDL_Event& e, InputState& input) {
@@ -80,6 +83,7 @@ void SdlInput::handle(const SDL_Event& e, InputState& input) {
     case SDL_KEYDOWN:
       if (e.key.repeat) break;
       keys_.insert(e.key.keysym.scancode);
+      input.keysPressed.push_back(e.key.keysym.scancode);
       if (Action a = bindings.actionOf(e.key.keysym.scancode); a != Action::Count) {
         input.actions[static_cast<size_t>(a)].pressed = true;
         if (a == Action::Back) input.back = true;
@@ -126,7 +130,7 @@ void SdlInput::handle(const SDL_Event& e, InputState& input) {
       }
       break;
     case SDL_CONTROLLERAXISMOTION:
-      if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) stickX_ = axis(e.caxis.value, kDeadZone);
+      if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) stickX_ = axis(e.caxis.value, kStickNoise);
       if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT)
         triggerRight_ = std::max(0.0f, axis(e.caxis.value, 0.05f));
       if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT)
@@ -149,14 +153,17 @@ void SdlInput::handle(const SDL_Event& e, InputState& input) {
       input.acceleration = {e.sensor.data[0], e.sensor.data[1], e.sensor.data[2]};
       break;
     case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) releaseAll(input);
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        releaseAll(input);
+        ++input.focusLosses;
+      }
       break;
     default:
       break;
   }
 }
 
-void SdlInput::finishFrame(InputState& input) {
+void SdlInput::finishFrame(InputState& input, float seconds) {
   for (size_t a = 0; a < kActionCount; ++a) {
     bool held = false;
     for (SDL_Scancode k : bindings.keys[a])
@@ -173,7 +180,13 @@ void SdlInput::finishFrame(InputState& input) {
   if (key(Action::Right) || button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) steer += 1;
   d.throttle = std::clamp(std::max(throttle, triggerRight_), 0.0f, 1.0f);
   d.brake = std::clamp(std::max(brake, triggerLeft_), 0.0f, 1.0f);
-  d.steer = std::clamp(steer + stickX_, -1.0f, 1.0f);
+  if (seconds > 0) {
+    const float step = feel.keyRate() * seconds;
+    keySteer_ += std::clamp(steer - keySteer_, -step, step);
+  } else {
+    keySteer_ = steer;
+  }
+  d.steer = std::clamp(keySteer_ + feel.shape(stickX_), -1.0f, 1.0f);
   d.handbrake = key(Action::Handbrake) || button(SDL_CONTROLLER_BUTTON_B);
   input.keys = d;
 }

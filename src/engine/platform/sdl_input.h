@@ -10,6 +10,9 @@
 // clicks into touches; those copies are dropped, so a tap is handled once.
 // Game controller: left stick and d-pad steer, right trigger accelerates, left trigger brakes,
 // B is the handbrake, Back and Start set `back`. Keyboard and controller add up.
+// Steering follows `feel` (the player's sensitivity and dead zone, steering_feel.h): the
+// stick's travel beyond a small fixed dead zone is shaped by it, and steering keys build up
+// to full lock at its key rate.
 // Accelerometer: the latest reading, in m/s^2 in the device's axes.
 // Losing the window's focus lets go of every key and pointer.
 #pragma once
@@ -22,6 +25,7 @@
 #include "engine/core/input.h"
 #include "engine/platform/key_bindings.h"
 #include "engine/ui/ui_screen.h"
+#include "engine/vehicle/steering_feel.h"
 
 namespace engine {
 
@@ -34,10 +38,12 @@ class SdlInput {
   // pointers released last frame.
   void beginFrame(InputState& input);
   void handle(const SDL_Event& event, InputState& input);
-  // Writes the drive command from the keys and controller held now.
-  void finishFrame(InputState& input);
+  // Writes the drive command from the keys and controller held now. `seconds` is the frame's
+  // length, for the steering keys' build-up; 0 puts their steering at full lock at once.
+  void finishFrame(InputState& input, float seconds = 0);
 
   KeyBindings bindings;
+  SteeringFeel feel;
 
  private:
   Vec2 toReference(Vec2 windowPoint) const;
@@ -54,6 +60,7 @@ class SdlInput {
   std::map<SDL_FingerID, int> fingers_;  // SDL finger -> pointer id
   // Controller state: sticks and triggers -1..1 / 0..1, after the dead zone.
   float stickX_ = 0, triggerRight_ = 0, triggerLeft_ = 0;
+  float keySteer_ = 0;  // the steering keys' build-up, -1..1
   std::set<int> buttons_;  // SDL_GameControllerButton values held
 };
 

@@ -57,6 +57,7 @@ bool SdlWindow::tryCreate(const WindowOptions& o, bool es) {
                              o.size.width, o.size.height,
                              SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window_) return false;
+  setIcon(o.icon);
   context_ = SDL_GL_CreateContext(window_);
   if (!context_) {
     SDL_DestroyWindow(window_);
@@ -66,6 +67,21 @@ bool SdlWindow::tryCreate(const WindowOptions& o, bool es) {
   SDL_GL_MakeCurrent(window_, context_);
   glsl_ = es ? GlslTarget::Es300 : GlslTarget::Desktop330;
   return true;
+}
+
+void SdlWindow::setIcon(const WindowIcon& icon) {
+  const size_t pixels = static_cast<size_t>(icon.size) * static_cast<size_t>(icon.size);
+  if (icon.size <= 0 || icon.rgba.size() != pixels * 4) return;
+  // SDL copies the pixels into the window system's property; the surface only borrows them.
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(icon.rgba.data()), icon.size,
+                                         icon.size, 32, icon.size * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!surface) {
+    log_.info(std::string("The window has no icon: ") + SDL_GetError());
+    return;
+  }
+  SDL_SetWindowIcon(window_, surface);
+  SDL_FreeSurface(surface);
 }
 
 SdlWindow::~SdlWindow() {
@@ -91,6 +107,12 @@ float SdlWindow::displayDpi() const {
   int display = SDL_GetWindowDisplayIndex(window_);
   if (display < 0 || SDL_GetDisplayDPI(display, &diagonal, nullptr, nullptr) != 0) return 0;
   return diagonal;
+}
+
+double SdlWindow::refreshRate() const {
+  SDL_DisplayMode mode{};
+  if (SDL_GetWindowDisplayMode(window_, &mode) != 0 || mode.refresh_rate <= 0) return 60;
+  return mode.refresh_rate;
 }
 
 void SdlWindow::toggleFullscreen() {

@@ -10,7 +10,9 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/core/math.h"
 #include "engine/platform/window_settings.h"
@@ -20,10 +22,18 @@ namespace engine {
 
 class Log;
 
+// A square picture for the window's title bar and task switcher: iconSize x iconSize pixels,
+// rows from the top, red, green, blue, alpha (straight) bytes.
+struct WindowIcon {
+  int size = 0;
+  std::vector<uint8_t> rgba;
+};
+
 struct WindowOptions {
   std::string title = "Four Corners";
   WindowSettings size;
   bool vsync = true;
+  WindowIcon icon;  // none when empty
 };
 
 class SdlWindow {
@@ -39,6 +49,8 @@ class SdlWindow {
   Vec2 windowSize() const;    // points (mouse coordinates)
   // The display's dots per inch along its diagonal, as the system reports it; 0 when unknown.
   float displayDpi() const;
+  // The display's refresh rate in hertz; 60 when SDL does not know it.
+  double refreshRate() const;
   void toggleFullscreen();
   bool fullscreen() const { return fullscreen_; }
   // The size to remember: the last windowed size and whether it is fullscreen now.
@@ -53,6 +65,7 @@ class SdlWindow {
 
  private:
   bool tryCreate(const WindowOptions& options, bool es);
+  void setIcon(const WindowIcon& icon);
   Log& log_;
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;

@@ -42,6 +42,21 @@ WindowSettings loadWindowSettings(const std::filesystem::path& file, Log& log) {
   }
 }
 
+WindowSettings loadWindowSettings(const std::filesystem::path& file,
+                                  const std::filesystem::path& oldFile, Log& log) {
+  std::error_code ec;
+  if (std::filesystem::exists(file, ec) || !std::filesystem::is_regular_file(oldFile, ec))
+    return loadWindowSettings(file, log);
+  WindowSettings s = loadWindowSettings(oldFile, log);
+  // A damaged old file has been moved aside by now; nothing is left to carry over.
+  if (!std::filesystem::exists(oldFile, ec)) return s;
+  if (saveWindowSettings(file, s, log)) {
+    std::filesystem::remove(oldFile, ec);
+    log.info("The window size moved from " + oldFile.string() + " to " + file.string());
+  }
+  return s;
+}
+
 bool saveWindowSettings(const std::filesystem::path& file, const WindowSettings& s, Log& log) {
   std::error_code ec;
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);

@@ -1,5 +1,5 @@
-// The window's remembered size, kept as window.json in the user's data folder (beside the
-// preferences) so the game opens as the player last left it:
+// The window's remembered size, kept as window.json in the user's config folder
+// (user_dirs.h) so the game opens as the player last left it:
 //   { "width": 1280, "height": 720, "fullscreen": false }
 // No SDL here.
 #pragma once
@@ -23,6 +23,11 @@ struct WindowSettings {
 // types) is reported with its path and what was wrong, moved aside as "<file>.damaged", and
 // the defaults are used; sizes out of range are brought into range.
 WindowSettings loadWindowSettings(const std::filesystem::path& file, Log& log);
+// As above, but when `file` is missing and `oldFile` (where an earlier version kept it: the
+// data folder) exists, the settings are read from there, written to `file`, and `oldFile` is
+// removed, so the size carries over once. When `file` cannot be written, `oldFile` stays.
+WindowSettings loadWindowSettings(const std::filesystem::path& file,
+                                  const std::filesystem::path& oldFile, Log& log);
 // Writes atomically (a temporary file renamed over the old one); false, logged, on failure.
 bool saveWindowSettings(const std::filesystem::path& file, const WindowSettings& settings,
                         Log& log);

@@ -1,9 +1,12 @@
 #include "engine/platform/windowed_app.h"
 
 #include <time.h>
+#include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <future>
 #include <string>
 
@@ -15,14 +18,53 @@
 #include "engine/render/renderer.h"
 #include "engine/render/screenshot.h"
 #include "engine/render/texture_data.h"
+#include "engine/settings/settings.h"
 #include "engine/ui/ad_overlay.h"
 #include "engine/ui/ui_input.h"
 #include "engine/ui/ui_renderer.h"
 
 namespace engine {
+namespace {
+
+double secondsNow() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Seconds since this process started, from the kernel's record of its start (clock ticks
+// since boot) against the boot-time clock; 0 when /proc cannot say.
+double secondsSinceExec() {
+  std::FILE* f = std::fopen("/proc/self/stat", "r");
+  if (!f) return 0;
+  char buf[1024];
+  const size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+  std::fclose(f);
+  buf[n] = 0;
+  const char* p = std::strrchr(buf, ')');  // the command name may hold spaces
+  if (!p) return 0;
+  unsigned long long start = 0;
+  // Fields after the name: state is field 3; starttime is field 22.
+  int field = 2;
+  for (const char* q = p + 1; *q; ++q)
+    if (*q == ' ' && ++field == 22) {
+      start = std::strtoull(q + 1, nullptr, 10);
+      break;
+    }
+  timespec boot{};
+  clock_gettime(CLOCK_BOOTTIME, &boot);
+  const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
+  if (start == 0 || ticks <= 0) return 0;
+  return static_cast<double>(boot.tv_sec) + static_cast<double>(boot.tv_nsec) * 1e-9 -
+         static_cast<double>(start) / ticks;
+}
+
+}  // namespace
 
 WindowedApp::WindowedApp(World& world, const WindowedAppOptions& options)
     : world_(world), options_(options) {
+  startup_.began = secondsNow();
+  startup_.sinceExec = secondsSinceExec();
   // The textures and the glyphs take as long to make as the window takes to open, and need
   // neither it nor GL: make them meanwhile. The glyphs are baked for the size the window is
   // asked for; a high-DPI screen re-bakes them on the first frame.
@@ -32,16 +74,49 @@ WindowedApp::WindowedApp(World& world, const WindowedAppOptions& options)
   auto glyphs = std::async(std::launch::async, buildUiFontAtlas, fitScreen(asked).scale);
   try {
     window_ = std::make_unique<SdlWindow>(options.window, world.log());
+    startup_.window = secondsNow();
   } catch (...) {
     textures.wait();
     glyphs.wait();
     throw;
   }
-  const RenderQuality quality = RenderQuality::forDriver(window_->rendererName());
-  world.log().info("Window: " + window_->describe() + "; " + quality.describe());
-  renderer_ = std::make_unique<Renderer>(window_->glsl(), world.log(), quality, textures.get());
-  ui_ = std::make_unique<UiRenderer>(window_->glsl(), world.log(), glyphs.get());
+  // The quality: the environment's override, else the player's setting (auto by default).
+  softwareRasteriser_ = isSoftwareRasteriser(window_->rendererName());
+  Settings& settings = Settings::of(world);
+  settings.defineChoice("quality", "auto", qualityChoiceNames());
+  qualityChoice_ = *parseQualityChoice(settings.get("quality"));
+  if (const char* env = std::getenv("FOURCORNERS_RENDER_QUALITY"); env && *env) {
+    if (auto c = parseQualityChoice(env)) {
+      qualityChoice_ = *c;
+      qualityOverridden_ = true;
+    } else {
+      world.log().warning(std::string("FOURCORNERS_RENDER_QUALITY: expected auto, light, medium "
+                                      "or full, got '") +
+                          env + "'; the quality setting is used");
+    }
+  }
+  if (qualityChoice_ == QualityChoice::Auto)
+    governor_.emplace(window_->refreshRate(), softwareRasteriser_);
+  const RenderQuality quality = governor_
+                                    ? governor_->quality()
+                                    : qualityOfTier(qualityChoice_).forDriver(softwareRasteriser_);
+  world.log().info("Window: " + window_->describe() + "; " + quality.describe() + " (quality " +
+                   qualityChoiceName(qualityChoice_) + ")");
+  std::vector<TextureImage> textureImages = textures.get();
+  startup_.textures = secondsNow();
+  renderer_ =
+      std::make_unique<Renderer>(window_->glsl(), world.log(), quality, std::move(textureImages));
+  startup_.renderer = secondsNow();
+  settingsListener_ = settings.addListener([this](const std::string& name) {
+    if (name != "quality" || qualityOverridden_) return;
+    if (auto c = parseQualityChoice(Settings::of(world_).get("quality"))) setQualityChoice(*c);
+  });
+  UiFontAtlas atlas = glyphs.get();
+  startup_.glyphs = secondsNow();
+  ui_ = std::make_unique<UiRenderer>(window_->glsl(), world.log(), std::move(atlas));
+  startup_.ui = secondsNow();
   input_ = std::make_unique<SdlInput>();
+  SteeringFeel::define(Settings::of(world));
   world.setDevice(std::make_unique<SdlDevice>(world.log()));
   // The renderer reads both while the World walks its systems, when adding one would break the
   // walk: make sure they exist first.
@@ -61,6 +136,7 @@ WindowedApp::WindowedApp(World& world, const WindowedAppOptions& options)
 }
 
 WindowedApp::~WindowedApp() {
+  Settings::of(world_).removeListener(settingsListener_);
   if (frameLog_) std::fclose(frameLog_);
   renderSystem_->detach();
   uiDrawSystem_->detach();
@@ -97,8 +173,10 @@ void WindowedApp::openAccelerometer() {
   world_.input().hasAccelerometer = accelerometer_ != nullptr;
 }
 
-void WindowedApp::pollEvents() {
+void WindowedApp::pollEvents(float seconds) {
   InputState& input = world_.input();
+  input_->bindings = KeySettings::of(world_).bindings();
+  input_->feel = SteeringFeel::from(Settings::of(world_));
   input_->beginFrame(input);
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
@@ -138,7 +216,39 @@ void WindowedApp::pollEvents() {
     }
     input_->handle(e, input);
   }
-  input_->finishFrame(input);
+  input_->finishFrame(input, seconds);
+}
+
+// Where the time from exec to the first presented frame went, as one log line.
+void WindowedApp::reportStartup() {
+  startup_.reported = true;
+  const double now = secondsNow();
+  auto ms = [](double from, double to) { return static_cast<int>(std::lround((to - from) * 1e3)); };
+  const Startup& s = startup_;
+  char line[512];
+  std::snprintf(line, sizeof line,
+                "Start-up: first frame %d ms after exec: %d before the window was asked for, "
+                "window and GL context %d, waiting for the textures %d, renderer (its shaders "
+                "and uploads) %d, waiting for the glyphs %d, UI renderer %d, until the first frame "
+                "began %d, the first frame (a scripted run builds its scene in it) %d",
+                static_cast<int>(std::lround(s.sinceExec * 1e3)) + ms(s.began, now),
+                static_cast<int>(std::lround(s.sinceExec * 1e3)), ms(s.began, s.window),
+                ms(s.window, s.textures), ms(s.textures, s.renderer), ms(s.renderer, s.glyphs),
+                ms(s.glyphs, s.ui), ms(s.ui, s.firstFrame), ms(s.firstFrame, now));
+  world_.log().info(line);
+}
+
+void WindowedApp::setQualityChoice(QualityChoice choice) {
+  qualityChoice_ = choice;
+  if (choice == QualityChoice::Auto) {
+    if (!governor_) governor_.emplace(window_->refreshRate(), softwareRasteriser_);
+    renderer_->setQuality(governor_->quality());
+  } else {
+    governor_.reset();
+    renderer_->setQuality(qualityOfTier(choice).forDriver(softwareRasteriser_));
+  }
+  world_.log().info(std::string("Render quality ") + qualityChoiceName(choice) + ": " +
+                    renderer_->quality().describe());
 }
 
 void WindowedApp::setDebugView(bool on) {
@@ -147,6 +257,7 @@ void WindowedApp::setDebugView(bool on) {
 }
 
 bool WindowedApp::frame(float seconds, const std::filesystem::path* screenshot) {
+  const uint64_t started = SDL_GetPerformanceCounter();
   const Vec2 pixels = window_->drawableSize();
   const UiScreen screen = fitScreen(pixels);
   input_->setGeometry(window_->windowSize(), screen);
@@ -160,7 +271,8 @@ bool WindowedApp::frame(float seconds, const std::filesystem::path* screenshot) 
   adOverlay_->setScreen(
       screen, adDensity(points.x > 0 ? pixels.x / points.x : 1, window_->displayDpi(), kPhone));
   renderer_->setViewport(static_cast<int>(pixels.x), static_cast<int>(pixels.y));
-  pollEvents();
+  pollEvents(seconds);
+  if (!startup_.reported && startup_.firstFrame == 0) startup_.firstFrame = secondsNow();
 
   ui_->beginFrame(pixels, seconds);
   world_.runFrame(seconds);
@@ -171,6 +283,18 @@ bool WindowedApp::frame(float seconds, const std::filesystem::path* screenshot) 
     ok = saveScreenshot(*screenshot, static_cast<int>(pixels.x), static_cast<int>(pixels.y),
                         world_.log());
   window_->swap();
+  if (!startup_.reported) reportStartup();
+  // The governor judges the time the frame took to make and hand over, so a redrawn still
+  // (a screenshot) or a screenshot run does not count.
+  if (governor_ && options_.adaptQuality && !screenshot && seconds > 0) {
+    const double took = static_cast<double>(SDL_GetPerformanceCounter() - started) /
+                        static_cast<double>(SDL_GetPerformanceFrequency());
+    if (governor_->frameTook(took)) {
+      renderer_->setQuality(governor_->quality());
+      world_.log().info(std::string("Render quality auto: ") + governor_->tierName() + " (" +
+                        renderer_->quality().describe() + ")");
+    }
+  }
   if (frameLog_) {
     timespec wall{}, cpu{};
     clock_gettime(CLOCK_MONOTONIC, &wall);

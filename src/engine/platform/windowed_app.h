@@ -26,6 +26,7 @@
 
 #include "engine/core/world.h"
 #include "engine/platform/sdl_window.h"
+#include "engine/render/render_quality.h"
 
 namespace engine {
 
@@ -41,6 +42,9 @@ struct WindowedAppOptions {
   WindowOptions window;
   // Where the window's size is remembered (window_settings.h); none: it is not saved.
   std::optional<std::filesystem::path> settingsFile;
+  // Whether the "auto" quality adapts to the frame times; off for screenshot runs, whose
+  // frames are not shown and whose pictures should not depend on how loaded the machine is.
+  bool adaptQuality = true;
 };
 
 class WindowedApp {
@@ -65,11 +69,21 @@ class WindowedApp {
   bool debugView() const { return debugView_; }
   void setDebugView(bool on);
 
+  // What the renderer spends per pixel: a fixed tier, or QualityChoice::Auto for the frame-time
+  // governor (QualityGovernor), which holds the display's rate. The "quality" setting ("auto",
+  // "light", "medium", "full") calls this from its listener; $FOURCORNERS_RENDER_QUALITY, when
+  // set to one of those names, overrides the setting for the run.
+  void setQualityChoice(QualityChoice choice);
+  QualityChoice qualityChoice() const { return qualityChoice_; }
+  // The governor while the choice is Auto, else nullptr.
+  const QualityGovernor* governor() const { return governor_ ? &*governor_ : nullptr; }
+
  private:
-  void pollEvents();
+  void pollEvents(float seconds);
   void openController(int deviceIndex);
   void openAccelerometer();
   std::string debugText() const;
+  void reportStartup();
 
   World& world_;
   WindowedAppOptions options_;
@@ -87,6 +101,17 @@ class WindowedApp {
   float smoothedFrame_ = 1.0f / 60.0f;  // seconds between presents, smoothed
   double lastPresent_ = 0;
   std::FILE* frameLog_ = nullptr;
+  bool softwareRasteriser_ = false;
+  QualityChoice qualityChoice_ = QualityChoice::Auto;
+  bool qualityOverridden_ = false;  // by the environment: the setting is not followed
+  std::optional<QualityGovernor> governor_;
+  int settingsListener_ = 0;
+  // Monotonic seconds at each step of the start-up, for its log line after the first frame.
+  struct Startup {
+    double sinceExec = 0;  // from exec to the constructor
+    double began = 0, window = 0, textures = 0, renderer = 0, glyphs = 0, ui = 0, firstFrame = 0;
+    bool reported = false;
+  } startup_;
 };
 
 }  // namespace engine

@@ -6,6 +6,9 @@
 // one mesh are drawn together as instances (per-instance model matrix and material values),
 // the procedural textures sit in one texture array, and planes (ground) cast no shadow.
 //
+// Each frame has two steps: a draw list is built from the World without a GL call
+// (draw_list.h), then submitted, every pass through the same draw loop.
+//
 // Lifetime: create and destroy it with its GL context current; every call needs that context.
 // The windowed platform owns it and calls render() through RenderSystem at frame step 7.
 #pragma once
@@ -15,30 +18,10 @@
 
 #include "engine/core/world.h"
 #include "engine/render/gl_shaders.h"
+#include "engine/render/render_quality.h"
 #include "engine/render/texture_data.h"
 
 namespace engine {
-
-// What the renderer spends per pixel. A software GL driver (Mesa's llvmpipe, as under Xvfb
-// or on a machine without a GPU) shades every pixel on the CPU, where multisampling alone costs
-// several times the rest of the frame, so it gets the light settings; a GPU gets the full ones.
-// $FOURCORNERS_RENDER_QUALITY=full or =light overrides the choice.
-struct RenderQuality {
-  int multisamples = 4;     // samples per pixel of the 3D scene; 0 for none
-  bool anisotropy = true;   // sharper ground at grazing angles
-  bool trilinear = true;    // blends between mipmap levels
-  bool softShadows = true;  // four filtered shadow-map taps instead of one unfiltered read
-  // The 3D scene's resolution as a share of the window's (the UI is always drawn at full
-  // resolution); below 1 the scene is stretched smoothly to the window.
-  float renderScale = 1;
-  int shadowMapSize = 2048;  // texels on a side
-
-  static RenderQuality full() { return {}; }
-  static RenderQuality light() { return {0, false, false, false, 0.75f, 1024}; }
-  // By the driver's GL_RENDERER string and the environment override.
-  static RenderQuality forDriver(const std::string& glRenderer);
-  std::string describe() const;
-};
 
 struct RenderStats {
   int drawCalls = 0;      // this frame, all passes
@@ -62,6 +45,11 @@ class Renderer {
   void setViewport(int width, int height);
   void setDebugView(bool on);
   bool debugView() const;
+  // Changes what the next frames spend per pixel. Cheap changes (scale, filtering) take effect
+  // at once; a new shadow map or multisampled framebuffer is made on the next frame, and the
+  // other shadow shader is compiled the first time it is needed.
+  void setQuality(const RenderQuality& quality);
+  const RenderQuality& quality() const;
   // Draws the world's 3D scene into the default framebuffer (through one of its own, at the
   // quality's multisampling and resolution).
   void render(World& world);

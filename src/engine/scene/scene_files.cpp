@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include "fc_build_info.h"
+
 #include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -419,18 +421,47 @@ std::vector<std::string> SceneFiles::check(const ClassRegistry& classes,
   return problems;
 }
 
-std::filesystem::path findDataDir() {
+DataDirSearch searchDataDir(const std::filesystem::path& executable, const char* assets) {
+  DataDirSearch search;
   std::error_code ec;
-  if (const char* env = std::getenv("FOURCORNERS_ASSETS"); env && *env) return env;
+  auto holdsScenes = [&](const std::filesystem::path& dir) {
+    search.tried.push_back(dir);
+    return std::filesystem::is_directory(dir / "scenes", ec);
+  };
+  if (assets && *assets) {
+    // Asked for by name: that folder or nothing, so a typo is not hidden by another copy.
+    if (holdsScenes(assets)) search.found = assets;
+    return search;
+  }
+  if (!executable.empty()) {
+    const std::filesystem::path bin = executable.parent_path();
+    for (const std::filesystem::path& dir : {bin / FC_DATA_FROM_BINDIR, bin / "data"})
+      if (holdsScenes(dir.lexically_normal())) {
+        search.found = dir.lexically_normal();
+        return search;
+      }
+  }
+  // The source tree's data only for a binary still in the build tree it was built in: a copy
+  // installed or moved elsewhere never reads a source tree that may have moved on since. Where
+  // the executable cannot be known (no /proc), there is nothing better to go by.
+  const std::filesystem::path build = std::filesystem::path(FC_BUILD_DIR).lexically_normal();
+  const std::filesystem::path within = executable.lexically_normal().lexically_relative(build);
+  const bool inBuildTree = executable.empty() || (!within.empty() && *within.begin() != "..");
+  if (inBuildTree && holdsScenes(FC_SOURCE_DATA_DIR)) search.found = FC_SOURCE_DATA_DIR;
+  return search;
+}
+
+std::filesystem::path findDataDir() {
+  std::filesystem::path executable;
   char buf[4096];
   ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n > 0) {
-    buf[n] = 0;
-    std::filesystem::path dir = std::filesystem::path(buf).parent_path();
-    for (int i = 0; i < 4 && !dir.empty(); ++i, dir = dir.parent_path())
-      if (std::filesystem::is_directory(dir / "data" / "scenes", ec)) return dir / "data";
-  }
-  return FC_SOURCE_DATA_DIR;
+  if (n > 0) executable.assign(buf, buf + n);
+  DataDirSearch search = searchDataDir(executable, std::getenv("FOURCORNERS_ASSETS"));
+  if (search.found) return *search.found;
+  std::string tried;
+  for (const auto& dir : search.tried) tried += (tried.empty() ? "" : ", ") + dir.string();
+  throw std::runtime_error("no game data (a folder with scenes/ in it) at " + tried +
+                           "; set FOURCORNERS_ASSETS to the folder that holds it");
 }
 
 }  // namespace engine

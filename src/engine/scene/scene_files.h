@@ -28,6 +28,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,8 +59,21 @@ class SceneFiles : public SceneSource {
   std::map<std::string, std::filesystem::path> extraScenes_;
 };
 
-// Finds the data folder: $FOURCORNERS_ASSETS, then data/ beside or above the executable, then
-// the source tree's data/ the build was configured from.
+// Where the game's data folder (scenes, prefabs, materials) is. In order:
+//  1. $FOURCORNERS_ASSETS, when set (and then only there);
+//  2. beside the executable: the installed layout (bin/../share/fourcorners, as installed by
+//     CMake's install rules and the package), then data/ (a portable copy);
+//  3. the source tree's data/ the build was configured from, but only for a binary inside the
+//     build tree it was built in (or one that cannot tell where it is).
+struct DataDirSearch {
+  std::optional<std::filesystem::path> found;
+  std::vector<std::filesystem::path> tried;  // every folder looked at, in order
+};
+// The search for an executable at `executable` (a path to the binary; empty when unknown)
+// with `assets` as $FOURCORNERS_ASSETS (null when unset). Touches nothing but the file system.
+DataDirSearch searchDataDir(const std::filesystem::path& executable, const char* assets);
+// The search for this process (/proc/self/exe). Throws std::runtime_error naming every folder
+// it looked at when none holds the data.
 std::filesystem::path findDataDir();
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "engine/core/world.h"
+#include "engine/settings/settings_file.h"
 
 namespace engine {
 namespace {
@@ -13,7 +14,16 @@ namespace {
 class SettingsSystem : public WorldSystem {
  public:
   Settings settings;
+  std::unique_ptr<SettingsFile> file;  // after `settings`: it goes first, writing what is due
+  void lateFrame(World&) override {
+    if (file) file->frameEnded();
+  }
 };
+
+SettingsSystem& systemOf(World& world) {
+  if (auto* s = world.findSystem<SettingsSystem>()) return *s;
+  return world.addSystem(std::make_unique<SettingsSystem>());
+}
 
 std::string joined(const std::vector<std::string>& words) {
   std::string s;
@@ -24,8 +34,13 @@ std::string joined(const std::vector<std::string>& words) {
 }  // namespace
 
 Settings& Settings::of(World& world) {
-  if (auto* s = world.findSystem<SettingsSystem>()) return s->settings;
-  return world.addSystem(std::make_unique<SettingsSystem>()).settings;
+  return systemOf(world).settings;
+}
+
+void useSettingsFile(World& world, const std::filesystem::path& file) {
+  SettingsSystem& s = systemOf(world);
+  s.file.reset();
+  s.file = std::make_unique<SettingsFile>(s.settings, file, world.log());
 }
 
 void Settings::define(Definition def) {
@@ -45,20 +60,21 @@ void Settings::define(Definition def) {
 }
 
 void Settings::defineBool(const std::string& name, bool defaultValue) {
-  define({name, Type::Bool, defaultValue ? "on" : "off", 0, 0, {}});
+  define({name, Type::Bool, defaultValue ? "on" : "off", 0, 0, {}, {}});
 }
 
 void Settings::defineInt(const std::string& name, int defaultValue, int minValue, int maxValue) {
-  define({name, Type::Int, std::to_string(defaultValue), minValue, maxValue, {}});
+  define({name, Type::Int, std::to_string(defaultValue), minValue, maxValue, {}, {}});
 }
 
 void Settings::defineChoice(const std::string& name, const std::string& defaultValue,
                             std::vector<std::string> choices) {
-  define({name, Type::Choice, defaultValue, 0, 0, std::move(choices)});
+  define({name, Type::Choice, defaultValue, 0, 0, std::move(choices), {}});
 }
 
-void Settings::defineText(const std::string& name, const std::string& defaultValue) {
-  define({name, Type::Text, defaultValue, 0, 0, {}});
+void Settings::defineText(const std::string& name, const std::string& defaultValue,
+                          std::function<std::string(const std::string&, std::string*)> normalise) {
+  define({name, Type::Text, defaultValue, 0, 0, {}, std::move(normalise)});
 }
 
 Settings::Entry& Settings::entry(const std::string& name) {
@@ -129,6 +145,7 @@ std::string Settings::normalised(const Entry& e, const std::string& value, std::
         *why = "takes one line of text";
         return "";
       }
+      if (e.def.normalise) return e.def.normalise(value, why);
       return value;
   }
   return value;

@@ -11,7 +11,7 @@
 // volume reaches the mixer and a quality change reaches the renderer at once.
 //
 // One Settings lives per World, reached with Settings::of(world); the app loads it from the
-// settings file and saves it after each change (see settings_file.h when present).
+// settings file and saves it after each change (settings_file.h).
 #pragma once
 
 #include <functional>
@@ -34,6 +34,9 @@ class Settings {
     std::string defaultValue;          // in text form: "on"/"off", "42", a choice, any text
     int minValue = 0, maxValue = 0;    // Int only, inclusive
     std::vector<std::string> choices;  // Choice only
+    // Text only, optional: returns the canonical form of a value, or "" with `why` saying
+    // what the setting accepts. Not compared when a name is defined again.
+    std::function<std::string(const std::string& value, std::string* why)> normalise;
   };
 
   // The World's settings (created empty on first use).
@@ -45,7 +48,8 @@ class Settings {
   void defineInt(const std::string& name, int defaultValue, int minValue, int maxValue);
   void defineChoice(const std::string& name, const std::string& defaultValue,
                     std::vector<std::string> choices);
-  void defineText(const std::string& name, const std::string& defaultValue);
+  void defineText(const std::string& name, const std::string& defaultValue,
+                  std::function<std::string(const std::string&, std::string*)> normalise = {});
 
   bool defined(const std::string& name) const { return entries_.count(name) != 0; }
   const Definition& definition(const std::string& name) const;

@@ -55,6 +55,10 @@ bool Button::press() {
   // The press list may load a scene or hide this button; copy it first.
   std::vector<OperationCall> calls = onClick;
   world().runCalls(calls);
+  if (pressed) {
+    auto fn = pressed;  // it may destroy this button
+    fn();
+  }
   return true;
 }
 
@@ -95,6 +99,23 @@ void forEachUiObjectInDrawOrder(World& world, const std::function<void(GameObjec
     for (GameObject* child : children) walk(*child);
   };
   for (auto& [order, canvas] : canvases) walk(*canvas);
+}
+
+bool topmostAt(World& world, const GameObject& object, Vec2 point, Vec2 canvasSize) {
+  bool seen = false, covered = false;
+  forEachUiObjectInDrawOrder(world, [&](GameObject& o) {
+    if (&o == &object) {
+      seen = layoutBox(o, canvasSize).contains(point);
+      return;
+    }
+    if (!seen || covered) return;
+    const Button* b = o.findComponent<Button>();
+    const Image* img = o.findComponent<Image>();
+    const bool takesTaps = (b && b->isActiveAndEnabled()) ||
+                           (img && img->blocksTaps && img->isActiveAndEnabled());
+    if (takesTaps && layoutBox(o, canvasSize).contains(point)) covered = true;
+  });
+  return seen && !covered;
 }
 
 Button* hitTestButton(World& world, Vec2 point, Vec2 canvasSize) {

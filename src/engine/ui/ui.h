@@ -102,6 +102,8 @@ class Button : public Component {
   // Usable buttons accept taps; an unusable one is drawn dimmed and ignores them.
   bool interactable = true;
   std::vector<OperationCall> onClick;
+  // Run after the press list, for a button made in code (a settings row); may be empty.
+  std::function<void()> pressed;
 
   bool usable() const { return interactable; }
   void setUsable(bool usable) { interactable = usable; }
@@ -112,6 +114,10 @@ class Button : public Component {
   int pressedFrames = 0;
   static void reflect(ClassBuilder<Button>& c);
 };
+
+// Whether `object`'s box is the topmost thing under `point` that takes taps: no shown button
+// or tap-blocking image drawn over it (later in draw order) contains the point.
+bool topmostAt(World& world, const GameObject& object, Vec2 point, Vec2 canvasSize);
 
 // The button a tap at `point` (reference pixels of the canvas of `canvasSize`) reaches: the
 // topmost shown button or tap-blocking image whose box contains the point, when that is a

@@ -6,6 +6,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/ui/slider.h"
 #include "engine/ui/ui.h"
 #include "engine/ui/ui_icons.h"
 
@@ -158,6 +159,31 @@ void drawText(ImDrawList& dl, const Text& t, Rect r, const UiScreen& s, const Ui
   }
 }
 
+void drawSlider(ImDrawList& dl, const Slider& s, Rect r, const UiScreen& screen,
+                const UiFonts& fonts) {
+  const float trackH = std::max(4.0f, r.h() * 0.28f);
+  const float knobR = r.h() * 0.42f;
+  const float cy = r.centre().y;
+  // The knob's centre stays on the track's ends, so the track is inset by its radius.
+  const float x0 = r.min.x + knobR, x1 = r.max.x - knobR;
+  const float x = x0 + (x1 - x0) * s.fraction();
+  const Look plain;
+  dl.AddRectFilled({r.min.x, cy - trackH / 2}, {r.max.x, cy + trackH / 2}, pack(s.trackColor, plain),
+                   trackH / 2);
+  dl.AddRectFilled({r.min.x, cy - trackH / 2}, {x, cy + trackH / 2}, pack(s.fillColor, plain),
+                   trackH / 2);
+  dl.AddCircleFilled({x, cy + 2 * screen.scale}, knobR, pack(Color{0, 0, 0, 0.25f}, plain), 32);
+  const float grow = s.held() ? 1.12f : 1.0f;
+  dl.AddCircleFilled({x, cy}, knobR * grow, pack(s.knobColor, plain), 32);
+  dl.AddCircleFilled({x, cy}, knobR * grow * 0.45f, pack(s.fillColor, plain), 24);
+  if (s.suffix == "none") return;
+  const std::string label = std::to_string(s.value()) + s.suffix;
+  const float size = r.h() * 0.62f;
+  ImFont* font = fonts.pick(size, true);
+  dl.AddText(font, size, {r.max.x + 18 * screen.scale, cy - size * 0.55f},
+             pack(Color{1, 1, 1, 1}, plain), label.c_str());
+}
+
 }  // namespace
 
 void UiPainter::paint(World& world, ImDrawList& dl, const UiScreen& screen, const UiFonts& fonts) {
@@ -166,6 +192,8 @@ void UiPainter::paint(World& world, ImDrawList& dl, const UiScreen& screen, cons
     const Image* img = o.findComponent<Image>();
     const Text* text = o.findComponent<Text>();
     Button* button = o.findComponent<Button>();
+    if (const Slider* slider = o.findComponent<Slider>(); slider && slider->isActiveAndEnabled())
+      drawSlider(dl, *slider, toPixels(layoutBox(o, canvas), screen), screen, fonts);
     if (!(img && img->isActiveAndEnabled()) && !(text && text->isActiveAndEnabled())) {
       if (button && button->pressedFrames > 0) --button->pressedFrames;
       return;

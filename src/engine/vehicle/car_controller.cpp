@@ -225,7 +225,7 @@ bool CarController::ensureVehicle() {
     auto v = std::make_unique<Vehicle>();
     v->physics = &physics;
     v->body = body;
-    v->raycaster = std::make_unique<WheelRaycaster>(physics, physics.impl().dynamics, *body);
+    v->raycaster = std::make_unique<WheelRaycaster>(physics, physicsStateOf(physics).dynamics, *body);
     btRaycastVehicle::btVehicleTuning tuning;
     tuning.m_suspensionStiffness = suspensionStiffness;
     tuning.m_suspensionCompression = compressionDamping;

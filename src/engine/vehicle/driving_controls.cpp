@@ -6,6 +6,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
+#include "engine/settings/settings.h"
 #include "engine/ui/ui.h"
 #include "engine/vehicle/vehicle_switches.h"
 
@@ -71,17 +72,28 @@ float DrivingControls::tiltSteer() const {
   return std::copysign(std::min(1.0f, beyond / span), roll);
 }
 
+void DrivingControls::followFeel() {
+  feel_ = SteeringFeel::from(Settings::of(world()));
+}
+
 void DrivingControls::onEnable() {
+  SteeringFeel::define(Settings::of(world()));
+  followFeel();
   buttons_.clear();
   wheels_.clear();
   forEachUnder<DriveButton>(gameObject(), [&](DriveButton& b) { buttons_.emplace_back(&b); });
   forEachUnder<SteeringWheel>(gameObject(), [&](SteeringWheel& w) { wheels_.emplace_back(&w); });
 }
 
+const VehicleSwitches& DrivingControls::switches() const {
+  if (!switches_) switches_ = &VehicleSwitches::of(world());
+  return *switches_;
+}
+
 DriveCommand DrivingControls::command() const {
   if (!isActiveAndEnabled()) return {};
   DriveCommand cmd = world().input().drive();
-  const Mode mode = modeOf(engine::VehicleSwitches::of(world()));
+  const Mode mode = modeOf(switches());
   float touchSteer = 0;
   if (!world().input().pointers.empty()) {
     for (const Ref<DriveButton>& ref : buttons_) {
@@ -97,14 +109,14 @@ DriveCommand DrivingControls::command() const {
   if (mode == Mode::Wheel)
     for (const Ref<SteeringWheel>& ref : wheels_)
       if (const SteeringWheel* w = ref.get(); w && w->isActiveAndEnabled())
-        touchSteer += w->steer();
-  if (mode == Mode::Tilt) touchSteer = tiltSteer();
+        touchSteer += feel_.shape(w->steer());
+  if (mode == Mode::Tilt) touchSteer = feel_.shape(tiltSteer());
   if (cmd.steer == 0) cmd.steer = std::clamp(touchSteer, -1.0f, 1.0f);
   return cmd;
 }
 
 void DrivingControls::showModeControls() {
-  const Mode mode = modeOf(engine::VehicleSwitches::of(world()));
+  const Mode mode = modeOf(switches());
   if (shownMode_ == static_cast<int>(mode)) return;
   shownMode_ = static_cast<int>(mode);
   for (const Ref<SteeringWheel>& ref : wheels_)

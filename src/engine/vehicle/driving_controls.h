@@ -17,6 +17,8 @@
 // device is upright in landscape) when the device has an accelerometer. Without one (a
 // desktop), the tilt mode is steered with the keyboard or controller, which work in every
 // mode.
+// The wheel's and the tilt's steering are shaped by the player's sensitivity and dead zone
+// (steering_feel.h), read from the settings every frame.
 #pragma once
 
 #include <string>
@@ -25,6 +27,7 @@
 #include "engine/core/component.h"
 #include "engine/core/input.h"
 #include "engine/core/reflection.h"
+#include "engine/vehicle/steering_feel.h"
 #include "engine/vehicle/vehicle_switches.h"
 
 namespace engine {
@@ -47,12 +50,20 @@ class DrivingControls : public Component {
  private:
   void onEnable() override;
   void start() override { showModeControls(); }
-  void update() override { showModeControls(); }
+  void update() override {
+    followFeel();
+    showModeControls();
+  }
   void showModeControls();
+  void followFeel();
+  // The run-wide switches, owned by the World, which outlives every component.
+  const VehicleSwitches& switches() const;
 
   std::vector<Ref<DriveButton>> buttons_;
   std::vector<Ref<SteeringWheel>> wheels_;
   int shownMode_ = -1;  // the mode whose controls are shown, -1 before the first
+  mutable const VehicleSwitches* switches_ = nullptr;
+  SteeringFeel feel_;
 };
 
 // An on-screen steering wheel: press on it and drag round to turn it (clockwise steers right),

@@ -7,18 +7,16 @@
 namespace engine {
 namespace {
 
-// Rides on the World as a system, so the switches live as long as the World and no longer,
+// Rides on the World as a service, so the switches live as long as the World and no longer,
 // and the core needs no knowledge of them.
-class VehicleSwitchesSystem : public WorldSystem {
- public:
+struct VehicleSwitchesService : WorldService {
   VehicleSwitches switches;
 };
 
 }  // namespace
 
 VehicleSwitches& VehicleSwitches::of(World& world) {
-  if (auto* s = world.findSystem<VehicleSwitchesSystem>()) return s->switches;
-  return world.addSystem(std::make_unique<VehicleSwitchesSystem>()).switches;
+  return world.service<VehicleSwitchesService>().switches;
 }
 
 const char* VehicleSwitches::modeName() const {

@@ -9,6 +9,7 @@
 
 #include "engine/automation/console.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/physics_internal.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/register.h"
@@ -16,6 +17,7 @@
 
 using engine::GameObject;
 using engine::Vec3;
+using testing::Contains;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
@@ -66,10 +68,30 @@ class Hider : public engine::Component {
   }
 };
 
+// On the first trigger entry it hears, hides its own object and `other` and shows both again:
+// for a moment nothing is left in the physics world, in the middle of the frame's deliveries.
+class Reshuffler : public engine::Component {
+ public:
+  engine::Ref<GameObject> other;
+  static void reflect(engine::ClassBuilder<Reshuffler>& c) { c.field("other", &Reshuffler::other); }
+
+ private:
+  void onTriggerEnter(const engine::TriggerContact&) override {
+    if (done_) return;
+    done_ = true;
+    gameObject().setActive(false);
+    other->setActive(false);
+    gameObject().setActive(true);
+    other->setActive(true);
+  }
+  bool done_ = false;
+};
+
 struct Physics : ::testing::Test {
   testing_support::TestWorld t{[](engine::ClassRegistry& r) {
     r.add<Recorder>("Recorder");
     r.add<Hider>("Hider");
+    r.add<Reshuffler>("Reshuffler");
   }};
   engine::CaptureSink log{t.log()};
   void SetUp() override {
@@ -333,6 +355,87 @@ TEST_F(Physics, AnEntryWhoseColliderWasHiddenBeforeDeliveryIsDropped) {
   EXPECT_THAT(take(), IsEmpty());
 }
 
+// Entry observers hear each entry that is delivered, with the step it began in, just before the
+// components do.
+TEST_F(Physics, EntryObserversHearEachDeliveredEntryWithTheStepItBeganIn) {
+  load(kGateAndSled);
+  std::vector<std::string> reports;
+  std::vector<size_t> heardBefore;
+  physics().addEntryObserver([&](const engine::PhysicsWorld::EntryReport& e) {
+    reports.push_back((e.trigger ? "trigger " : "contact ") + e.first->name() + " " +
+                      e.second->name() + " step " + std::to_string(e.step));
+    heardBefore.push_back(heard().size());
+  });
+  steps(3);
+  t.object("Sled").setPosition({0, 1, 0});
+  // Two steps in one frame: the entries began in the first of them (step 4).
+  t.world().runFrame(2 * kStep);
+  EXPECT_EQ(physics().stepsTaken(), 5u);
+  EXPECT_EQ(take().size(), 2u);
+  EXPECT_THAT(reports,
+              UnorderedElementsAre("trigger Gate Nose step 4", "trigger Gate Tail step 4"));
+  EXPECT_THAT(heardBefore, ElementsAre(0u, 1u));
+}
+
+// Once every body and collider has left, the next one finds a fresh Bullet world, which keeps
+// the step count, the gravity and the entry observers, and works as the first one did.
+TEST_F(Physics, AWorldThatEverythingLeftIsRenewedWithItsStepsGravityAndObservers) {
+  load(kBallOnCrate);
+  int reports = 0;
+  physics().addEntryObserver([&](const engine::PhysicsWorld::EntryReport&) { ++reports; });
+  physics().setGravity({0, -5, 0});
+  steps(150);
+  EXPECT_GT(reports, 0);
+  take();
+  for (const char* name : {"Ground", "Crate", "Ball"}) t.object(name).setActive(false);
+  EXPECT_EQ(physics().bodyCount() + physics().colliderCount(), 0u);
+  steps(2);
+  reports = 0;
+  const btDiscreteDynamicsWorld* before = &engine::physicsStateOf(physics()).dynamics;
+  for (const char* name : {"Ground", "Crate", "Ball"}) t.object(name).setActive(true);
+  EXPECT_NE(&engine::physicsStateOf(physics()).dynamics, before);
+  t.object("Ball").setPosition({0.1f, 3, 0});
+  steps(150);
+  EXPECT_EQ(physics().stepsTaken(), 302u);
+  EXPECT_EQ(physics().gravity().y, -5.0f);
+  EXPECT_GT(reports, 0);
+  EXPECT_THAT(take(), Contains("Ball collision Crate collider Crate"));
+  EXPECT_NEAR(t.object("Ball").position().y, 1.3f, 0.05f);
+}
+
+// A component that empties the physics world and fills it again while hearing an entry does so
+// in the world being delivered from: the entries still to come are delivered, and the objects
+// shown again enter anew at the next step.
+TEST_F(Physics, EmptyingTheWorldWhileHearingAnEntryKeepsTheWorldBeingDelivered) {
+  load(R"(
+    {"name": "Gate", "position": [0, 1, 0], "components": [
+      {"type": "Collider", "size": [2, 2, 2], "isTrigger": true}, {"type": "Recorder"},
+      {"type": "Reshuffler", "other": "Sled"}]},
+    {"name": "Sled", "position": [-10, 1, 0], "components": [
+      {"type": "Rigidbody", "isKinematic": true}],
+     "children": [
+      {"name": "Nose", "position": [0.5, 0, 0],
+       "components": [{"type": "Collider", "size": [0.5, 0.5, 0.5]}]},
+      {"name": "Tail", "position": [-0.5, 0, 0],
+       "components": [{"type": "Collider", "size": [0.5, 0.5, 0.5]}]}]})");
+  int reports = 0;
+  physics().addEntryObserver([&](const engine::PhysicsWorld::EntryReport&) { ++reports; });
+  steps(2);
+  const btDiscreteDynamicsWorld* before = &engine::physicsStateOf(physics()).dynamics;
+  t.object("Sled").setPosition({0, 1, 0});
+  steps(1);
+  EXPECT_EQ(take().size(), 2u);
+  EXPECT_EQ(reports, 2);
+  steps(1);
+  EXPECT_EQ(take().size(), 2u);
+  EXPECT_EQ(reports, 4);
+  steps(5);
+  EXPECT_THAT(take(), IsEmpty());
+  EXPECT_EQ(&engine::physicsStateOf(physics()).dynamics, before);
+  EXPECT_EQ(physics().colliderCount(), 3u);
+  EXPECT_EQ(physics().bodyCount(), 1u);
+}
+
 TEST_F(Physics, StaticCollidersFollowTheirObjectsAndDynamicBodiesMovedByScriptStopThere) {
   load(R"(
     {"name": "Wall", "position": [0, 1, 5], "components": [{"type": "Collider", "size": [4, 2, 0.5]}]},
@@ -355,6 +458,71 @@ TEST_F(Physics, StaticCollidersFollowTheirObjectsAndDynamicBodiesMovedByScriptSt
   steps(1);
   EXPECT_NEAR(ball->velocity().y, -9.81f * kStep, 1e-3f);
   EXPECT_NEAR(t.object("Ball").position().y, 20 - 9.81f * kStep * kStep, 1e-3f);
+}
+
+// Only what moved is looked at each step, so each way of being moved must still be seen: a
+// static collider whose parent moves, one moved twice before a step, one moved again after the
+// physics caught up, and a trigger riding on a falling body.
+TEST_F(Physics, MovesThroughParentsAndRepeatedMovesAreAllFollowed) {
+  load(R"(
+    {"name": "Rack", "position": [0, 0, 0], "children": [
+      {"name": "Wall", "position": [0, 1, 5],
+       "components": [{"type": "Collider", "size": [4, 2, 0.5]}]}]},
+    {"name": "Gate", "position": [0, 1, 20], "components": [
+      {"type": "Collider", "size": [2, 2, 2], "isTrigger": true}, {"type": "Recorder"}]},
+    {"name": "Crate", "position": [0, 6, 20], "components": [
+      {"type": "Rigidbody"}, {"type": "Collider", "size": [0.5, 0.5, 0.5]}],
+     "children": [{"name": "Halo", "components": [
+       {"type": "Collider", "size": [3, 0.2, 3], "isTrigger": true}, {"type": "Recorder"}]}]},
+    {"name": "Post", "position": [1.2, 3, 20], "components": [
+      {"type": "Rigidbody", "isKinematic": true}, {"type": "Collider", "size": [0.2, 0.2, 0.2]}]})");
+  auto wallAt = [&] {
+    auto hit = physics().raycast({0, 1, 0}, {0, 1, 30}, engine::PhysicsWorld::kStatic);
+    return hit ? hit->distance : -1.0f;
+  };
+  steps(1);
+  EXPECT_NEAR(wallAt(), 4.75f, 1e-3f);
+  t.object("Rack").setPosition({0, 0, 2});  // the wall's own object is untouched
+  steps(1);
+  EXPECT_NEAR(wallAt(), 6.75f, 1e-3f);
+  t.object("Rack").setPosition({0, 0, 3});
+  t.object("Rack").setPosition({0, 0, 4});  // twice before a step: the last one counts
+  steps(1);
+  EXPECT_NEAR(wallAt(), 8.75f, 1e-3f);
+  t.object("Rack/Wall").setPosition({0, 1, 1.25f});  // again once the physics has caught up
+  steps(1);
+  EXPECT_NEAR(wallAt(), 1.0f, 1e-3f);
+  // The crate falls through the gate; the halo it carries passes the kinematic post on the way.
+  take();
+  steps(60);
+  EXPECT_THAT(take(), UnorderedElementsAre("Gate trigger Crate tag Untagged body Crate",
+                                           "Halo trigger Post tag Untagged body Post"));
+}
+
+// A body of one collider at its centre has that collider's shape itself; a body whose collider
+// sits off its centre keeps a compound. Queries and contacts name the collider either way.
+TEST_F(Physics, ABodyOfOneCentredColliderIsHitAndHeardAsThatCollider) {
+  load(R"(
+    {"name": "Floor", "position": [0, -0.5, 0], "components": [
+      {"type": "Collider", "size": [40, 1, 40]}, {"type": "Recorder"}]},
+    {"name": "Centred", "position": [-3, 0.5, 0], "components": [
+      {"type": "Rigidbody"}, {"type": "Collider", "size": [1, 1, 1]}, {"type": "Recorder"}]},
+    {"name": "Offset", "position": [3, 0.5, 0], "components": [
+      {"type": "Rigidbody"}, {"type": "Collider", "size": [1, 1, 1], "center": [0, 0.25, 0]},
+      {"type": "Recorder"}]})");
+  for (const char* name : {"Centred", "Offset"}) {
+    const float x = t.object(name).position().x;
+    auto hit = physics().raycast({x, 5, 0}, {x, -5, 0}, engine::PhysicsWorld::kDynamic);
+    ASSERT_TRUE(hit) << name;
+    EXPECT_EQ(&hit->collider->gameObject(), &t.object(name));
+  }
+  steps(30);
+  EXPECT_THAT(take(), UnorderedElementsAre("Floor collision Centred collider Centred",
+                                           "Centred collision Floor collider Floor",
+                                           "Floor collision Offset collider Offset",
+                                           "Offset collision Floor collider Floor"));
+  EXPECT_NEAR(t.object("Centred").position().y, 0.5f, 0.02f);
+  EXPECT_NEAR(t.object("Offset").position().y, 0.25f, 0.02f);
 }
 
 TEST_F(Physics, QueriesSkipTriggersAndKeepToTheirLayers) {

@@ -36,7 +36,7 @@ struct Queries : ::testing::Test {
     t.frames(1);
     auto& physics = engine::PhysicsWorld::of(t.world());
     physics.flushPending();
-    world = &physics.impl().dynamics;
+    world = &physicsStateOf(physics).dynamics;
   }
 
   // Segments from all round the scene aimed well inside one of its solid shapes (grazing an

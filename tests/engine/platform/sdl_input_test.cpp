@@ -161,3 +161,31 @@ TEST_F(Input, TheAccelerometerReadingIsPassedOnInDeviceAxes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Input, ThePlayersSteeringFeelShapesTheStickAndPacesTheSteeringKeys) {
+  sdl.feel = {50, 30};
+  // A quarter of the stick's travel: beyond its resting noise, inside a 30% dead zone.
+  frame({axis(SDL_CONTROLLER_AXIS_LEFTX, 8000)});
+  EXPECT_EQ(state.keys.steer, 0) << "inside the player's dead zone";
+  frame({axis(SDL_CONTROLLER_AXIS_LEFTX, 32767)});
+  EXPECT_FLOAT_EQ(state.keys.steer, 1) << "full travel is still full lock";
+  frame({axis(SDL_CONTROLLER_AXIS_LEFTX, 0)});
+
+  // A held key builds up at the feel's rate when the frame's length is given.
+  sdl.feel = {0, 0};  // the slowest: 1.4 lock per second
+  sdl.beginFrame(state);
+  sdl.handle(key(SDL_KEYDOWN, SDL_SCANCODE_RIGHT), state);
+  sdl.finishFrame(state, 0.25f);
+  EXPECT_NEAR(state.keys.steer, 0.35f, 1e-4);
+  sdl.beginFrame(state);
+  sdl.finishFrame(state, 0.5f);
+  EXPECT_FLOAT_EQ(state.keys.steer, 1) << "and stops at full lock";
+  sdl.beginFrame(state);
+  sdl.handle(key(SDL_KEYUP, SDL_SCANCODE_RIGHT), state);
+  sdl.finishFrame(state, 0.25f);
+  EXPECT_NEAR(state.keys.steer, 0.65f, 1e-4) << "and eases back";
+}
+
+}  // namespace
