@@ -17,6 +17,7 @@
 #include "engine/render/material.h"
 #include "engine/render/render_console.h"
 #include "engine/render/sun.h"
+#include "engine/ui/back_key.h"
 #include "engine/ui/fill_over_time.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/ui.h"
@@ -40,6 +41,7 @@ void registerEngineClasses(ClassRegistry& r) {
   r.add<Image>("Image");
   r.add<Button>("Button");
   r.add<Slider>("Slider");
+  r.add<BackKey>("BackKey");
   r.add<FillOverTime>("FillOverTime");
   r.add<VersionText>("VersionText");
   r.add<FollowCamera>("FollowCamera");
@@ -47,6 +49,7 @@ void registerEngineClasses(ClassRegistry& r) {
   r.add<Turntable>("Turntable");
   r.add<MeshRenderer>("MeshRenderer");
   r.add<SoundOnShow>("SoundOnShow");
+  r.add<SoundOnContact>("SoundOnContact");
   r.add<FillTickSound>("FillTickSound");
   r.add<Rigidbody>("Rigidbody");
   r.add<Collider>("Collider");

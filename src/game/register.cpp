@@ -15,8 +15,13 @@ void registerGameClasses(engine::ClassRegistry& r) {
   registerAdClasses(r);
   r.add<SettingsPanel>("SettingsPanel");
   r.add<SettingChoiceLook>("SettingChoiceLook");
+  registerHudClasses(r);
+  registerProgressClasses(r);
 }
 
-void addGameConsoleCommands(engine::Console&) {}
+void addGameConsoleCommands(engine::Console& console) {
+  addHudConsoleCommands(console);
+  addProgressConsoleCommands(console);
+}
 
 }  // namespace game

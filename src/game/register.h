@@ -1,5 +1,5 @@
 // The game's table of component classes. Each module lists its own classes in one function
-// (level/, mechanics/, screens/, ads/); this file lists the modules. Nothing registers
+// (level/, mechanics/, screens/, ads/, hud/, progress/); this file lists the modules. Nothing registers
 // itself.
 #pragma once
 
@@ -20,5 +20,11 @@ void registerParkingAndFailureClasses(engine::ClassRegistry& registry);  // mech
 void registerSceneryClasses(engine::ClassRegistry& registry);            // mechanics/
 void registerScreenClasses(engine::ClassRegistry& registry);             // screens/
 void registerAdClasses(engine::ClassRegistry& registry);                 // ads/
+void registerHudClasses(engine::ClassRegistry& registry);                // hud/
+void registerProgressClasses(engine::ClassRegistry& registry);           // progress/
+
+// The modules' console commands and queries.
+void addHudConsoleCommands(engine::Console& console);       // hud/
+void addProgressConsoleCommands(engine::Console& console);  // progress/
 
 }  // namespace game

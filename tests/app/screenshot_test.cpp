@@ -104,6 +104,22 @@ INSTANTIATE_TEST_SUITE_P(
                               "or full, got 'ultra'; the quality setting is used"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(Screenshot, TheFrameRateShowsAtTheBottomOnlyWhileItsSettingIsOn) {
+  testing_support::TempDir dir;
+  const std::string off = (dir.path() / "off.png").string();
+  const std::string on = (dir.path() / "on.png").string();
+  std::ofstream(dir.path() / "s.fcs")
+      << "frames 3\nscreenshot " << off << "\nset-setting view.show-fps on\nframes 3\nscreenshot "
+      << on << "\n";
+  GameRun r = runGame("", "--script " + (dir.path() / "s.fcs").string() + " --scene-file " +
+                              kFixture + " --data-dir " + dir.path().string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  // The line's white figures, in the middle of the bottom edge, over whatever the scene shows.
+  auto white = [](const unsigned char* p) { return p[0] > 215 && p[1] > 215 && p[2] > 215; };
+  const Image before(off), after(on);
+  EXPECT_GT(after.count(560, 680, 720, 716, white), before.count(560, 680, 720, 716, white) + 60);
+}
+
 TEST(Screenshot, TheConsoleCommandSavesTheStateOfTheMoment) {
   testing_support::TempDir dir;
   const std::string empty = (dir.path() / "empty.png").string();

@@ -69,6 +69,15 @@ void adsCommand(Console& c, const Console::Args& a) {
     float s = Console::parseFloat(a[1], "the ad latency");
     if (s < 0 || s > 600) throw ConsoleError("the ad latency must be 0 to 600 seconds");
     offline(c).setLatency(s);
+  } else if (sub == "cap") {
+    arity(2, 2, "ads cap SECONDS|off");
+    FullScreenCap cap;
+    if (a[1] != "off") {
+      const float s = Console::parseFloat(a[1], "the full-screen cap");
+      if (s <= 0 || s > 3600) throw ConsoleError("the full-screen cap must be 0 to 3600 seconds, or off");
+      cap.minSecondsBetween = s;
+    }
+    offline(c).setScriptCap(cap);
   } else if (sub == "video") {
     arity(2, 2, "ads video on|off");
     offline(c).setVideoFill(Console::parseOnOff(a[1]));
@@ -108,6 +117,9 @@ std::optional<AdPlace> adSlotNamed(const std::string& name) {
 }
 
 void addAdsConsoleCommands(Console& console) {
+  // A script's networks start uncapped, as they start reachable: a script decides when ads
+  // show; `ads cap` puts a cap back.
+  if (auto* o = dynamic_cast<OfflineAds*>(&adPlatform(console.world()))) o->setScriptCap({});
   console.addCommand("ads", 1, 3, adsCommand);
   console.addQuery("ads", 0, [](Console& c, const Console::Args&) {
     AdScreen& screen = adPlatform(c.world()).screen();

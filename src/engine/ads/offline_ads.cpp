@@ -111,11 +111,11 @@ class OfflineAds::Interstitial : public InterstitialAd,
   }
   bool isLoaded() override {
     net_.record({"is-loaded", AdPlace::interstitial(), {}, false, true});
-    return creative_.has_value();
+    return creative_.has_value() && !net_.capped("interstitial");
   }
   void show() override {
     net_.record({"show", AdPlace::interstitial(), {}, false, true});
-    if (!creative_ || net_.fullScreen_) return;
+    if (!creative_ || net_.fullScreen_ || net_.capped("interstitial")) return;
     AdCreative c = *creative_;
     creative_.reset();  // each loaded ad is shown once
     net_.putUp(AdPlace::interstitial(), std::move(c), shared_from_this());
@@ -197,11 +197,11 @@ class OfflineAds::Video : public VideoAds {
   }
   bool isReady(const std::string& placementId) override {
     net_.record({"is-ready", AdPlace::video(), placementId, false, true});
-    return ready(placementId);
+    return ready(placementId) && !net_.capped("video");
   }
   void show(const std::string& placementId) override {
     net_.record({"show", AdPlace::video(), placementId, false, true});
-    if (!ready(placementId) || net_.fullScreen_) return;
+    if (!ready(placementId) || net_.fullScreen_ || net_.capped("video")) return;
     net_.putUp(AdPlace::video(), net_.nextCreative(net_.videoTestMode_, true), nullptr);
   }
 
@@ -407,8 +407,27 @@ AdCreative OfflineAds::nextCreative(bool test, bool video) {
   return c;
 }
 
+bool OfflineAds::capped(const char* what) const {
+  const FullScreenCap c = cap();
+  const double t = now();
+  std::string why;
+  if (c.quietSeconds > 0 && t < c.quietSeconds) {
+    why = "none in the first " + std::to_string(static_cast<int>(c.quietSeconds)) + " s";
+  } else if (c.minSecondsBetween > 0 && lastFullScreenAt_ &&
+             t - *lastFullScreenAt_ < c.minSecondsBetween) {
+    why = "one per " + std::to_string(static_cast<int>(c.minSecondsBetween)) + " s, the last " +
+          std::to_string(static_cast<int>(t - *lastFullScreenAt_)) + " s ago";
+  } else {
+    return false;
+  }
+  world_.log().info(std::string("Offline ads: ") + what + " declined by the frequency cap (" + why +
+                    ")");
+  return true;
+}
+
 void OfflineAds::putUp(const AdPlace& place, AdCreative creative,
                        std::shared_ptr<Interstitial> owner) {
+  lastFullScreenAt_ = now();
   fullScreen_ = FullScreen{place, std::move(creative), std::move(owner)};
   world_.setSuspended(World::Suspension::FullScreenAd, true);
 }

@@ -64,6 +64,14 @@ class OfflineAds : public AdPlatform {
   bool fills(const AdPlace& place) const;
   // Whether the video placement has a video to show. On by default.
   void setVideoFill(bool fill) { videoFill_ = fill; }
+  // The cap a script sets: it replaces the publisher's (setPublisherCap) for the rest of the
+  // run. The script console starts every run with an empty one (uncapped).
+  void setScriptCap(const FullScreenCap& cap) { scriptCap_ = cap; }
+  void setPublisherCap(const FullScreenCap& cap) override { publisherCap_ = cap; }
+  FullScreenCap cap() const { return scriptCap_ ? *scriptCap_ : publisherCap_; }
+  // Whether a full-screen ad would be declined now by the cap; logs why when it is, naming
+  // `what` ("interstitial", "video").
+  bool capped(const char* what) const;
   // Whether the video SDK reports this platform as supported. On by default.
   void setVideoSupported(bool supported) { videoSupported_ = supported; }
 
@@ -120,6 +128,9 @@ class OfflineAds : public AdPlatform {
   bool fillAll_ = true;
   std::vector<std::pair<AdPlace, bool>> fillByPlace_;
   bool videoFill_ = true;
+  FullScreenCap publisherCap_;
+  std::optional<FullScreenCap> scriptCap_;
+  std::optional<double> lastFullScreenAt_;  // unscaled clock when the last one went up
   bool videoSupported_ = true;
 
   std::optional<std::string> displayAppId_;

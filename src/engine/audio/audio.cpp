@@ -22,6 +22,16 @@ const char* soundName(Sound sound) {
       return "LevelComplete";
     case Sound::LevelFailed:
       return "LevelFailed";
+    case Sound::CountdownTick:
+      return "CountdownTick";
+    case Sound::HitCone:
+      return "HitCone";
+    case Sound::HitCar:
+      return "HitCar";
+    case Sound::HitSoft:
+      return "HitSoft";
+    case Sound::HitBarrier:
+      return "HitBarrier";
   }
   return "?";
 }
@@ -98,6 +108,21 @@ void AudioSystem::play(Sound sound) {
       break;
     case Sound::LevelFailed:
       s = OneShot::LevelFailed;
+      break;
+    case Sound::CountdownTick:
+      s = OneShot::CountdownTick;
+      break;
+    case Sound::HitCone:
+      s = OneShot::HitCone;
+      break;
+    case Sound::HitCar:
+      s = OneShot::HitCar;
+      break;
+    case Sound::HitSoft:
+      s = OneShot::HitSoft;
+      break;
+    case Sound::HitBarrier:
+      s = OneShot::HitBarrier;
       break;
   }
   publishOneShot(s, 1.0f);

@@ -36,6 +36,11 @@ enum class Sound {
   ParkingTick,    // the parking bar moved on a step
   LevelComplete,  // a short rising jingle (about 0.8 s)
   LevelFailed,    // a short falling one (about 1 s)
+  CountdownTick,  // one second less, while the countdown runs low
+  HitCone,        // the car knocked a light obstacle (a cone)
+  HitCar,         // the car hit a parked car
+  HitSoft,        // the car ran into something soft (hay, a padded barrier)
+  HitBarrier,     // the car struck a steel barrier
 };
 
 const char* soundName(Sound sound);  // "Click", "ParkingTick", ...
@@ -45,7 +50,12 @@ struct EnumNames<Sound> {
   static constexpr EnumName<Sound> values[] = {{Sound::Click, "Click"},
                                                {Sound::ParkingTick, "ParkingTick"},
                                                {Sound::LevelComplete, "LevelComplete"},
-                                               {Sound::LevelFailed, "LevelFailed"}};
+                                               {Sound::LevelFailed, "LevelFailed"},
+                                               {Sound::CountdownTick, "CountdownTick"},
+                                               {Sound::HitCone, "HitCone"},
+                                               {Sound::HitCar, "HitCar"},
+                                               {Sound::HitSoft, "HitSoft"},
+                                               {Sound::HitBarrier, "HitBarrier"}};
 };
 
 // The player's volumes, each 0 (silent) .. 1 (full). `master` scales the other three: the car

@@ -173,6 +173,16 @@ float OneShotVoice::length(OneShot sound) {
       return totalLength(kCompleteNotes);
     case OneShot::LevelFailed:
       return totalLength(kFailedNotes);
+    case OneShot::CountdownTick:
+      return 0.09f;
+    case OneShot::HitCone:
+      return 0.18f;
+    case OneShot::HitCar:
+      return 0.5f;
+    case OneShot::HitSoft:
+      return 0.3f;
+    case OneShot::HitBarrier:
+      return 0.7f;
   }
   return 0;
 }
@@ -208,6 +218,16 @@ float OneShotVoice::next() {
       return jingle(t, true);
     case OneShot::LevelFailed:
       return jingle(t, false);
+    case OneShot::CountdownTick:
+      return countdownTick(t);
+    case OneShot::HitCone:
+      return bonk(t);
+    case OneShot::HitCar:
+      return crunch(t);
+    case OneShot::HitSoft:
+      return soft(t);
+    case OneShot::HitBarrier:
+      return clang(t);
   }
   return 0;
 }
@@ -258,6 +278,55 @@ float OneShotVoice::jingle(float t, bool rising) {
   float s = rising ? std::sin(p) + 0.25f * std::sin(2 * p) + 0.1f * std::sin(3 * p)
                    : std::sin(p) - std::sin(3 * p) / 9.0f + std::sin(5 * p) / 25.0f;
   return 0.4f * env * s;
+}
+
+float OneShotVoice::countdownTick(float t) {
+  // A clock-like tock, lower than the parking tick so the two never read as one.
+  const float x = kTwoPi * 1150.0f * t;
+  const float env = std::min(1.0f, t / 0.0006f) * std::exp(-t / 0.018f);
+  return 0.38f * (std::sin(x) + 0.3f * std::sin(3 * x)) * env *
+         tailFade(t, length(OneShot::CountdownTick), 0.01f);
+}
+
+float OneShotVoice::bonk(float t) {
+  // A hollow knock whose pitch falls a little: a light plastic shell.
+  const float frequency = 340.0f + 160.0f * std::exp(-t / 0.02f);
+  phase_ += kTwoPi * frequency / sampleRate_;
+  if (phase_ >= kTwoPi) phase_ -= kTwoPi;
+  const float env = std::min(1.0f, t / 0.001f) * std::exp(-t / 0.04f);
+  return 0.5f * (std::sin(phase_) + 0.4f * std::sin(2.7f * phase_)) * env *
+         tailFade(t, length(OneShot::HitCone), 0.02f);
+}
+
+float OneShotVoice::crunch(float t) {
+  // A low body under bright, gritty noise that dies away: metal giving, glass rattling.
+  const float frequency = 70.0f + 60.0f * std::exp(-t / 0.05f);
+  phase_ += kTwoPi * frequency / sampleRate_;
+  if (phase_ >= kTwoPi) phase_ -= kTwoPi;
+  const float body = std::sin(phase_) * std::exp(-t / 0.12f);
+  const float n = noise_.next();
+  low_ += (n - low_) * 0.35f;
+  const float grit = (n - low_) * std::exp(-t / 0.09f) * (0.6f + 0.4f * std::sin(kTwoPi * 37.0f * t));
+  return (0.7f * body + 0.45f * grit) * std::min(1.0f, t / 0.002f) *
+         tailFade(t, length(OneShot::HitCar), 0.03f);
+}
+
+float OneShotVoice::soft(float t) {
+  // Only the low end of a thud, slow to rise: something gives way under the car.
+  low_ += (noise_.next() - low_) * (1.0f - std::exp(-kTwoPi * 110.0f / sampleRate_));
+  const float body = std::sin(kTwoPi * 55.0f * t);
+  const float env = std::min(1.0f, t / 0.01f) * std::exp(-t / 0.07f);
+  return (0.7f * body + 1.6f * low_) * env * tailFade(t, length(OneShot::HitSoft), 0.03f);
+}
+
+float OneShotVoice::clang(float t) {
+  // Inharmonic partials of a steel rail, ringing on after the strike.
+  const float env = std::min(1.0f, t / 0.0008f);
+  const float ring = std::sin(kTwoPi * 523.0f * t) * std::exp(-t / 0.22f) +
+                     0.6f * std::sin(kTwoPi * 1381.0f * t) * std::exp(-t / 0.12f) +
+                     0.35f * std::sin(kTwoPi * 2214.0f * t) * std::exp(-t / 0.06f);
+  const float strike = noise_.next() * std::exp(-t / 0.004f);
+  return (0.3f * ring + 0.3f * strike) * env * tailFade(t, length(OneShot::HitBarrier), 0.05f);
 }
 
 }  // namespace engine::audio_internal

@@ -11,7 +11,18 @@
 namespace engine::audio_internal {
 
 // The one-shot sounds the mixer can start. Thump carries a strength (0..1).
-enum class OneShot : uint8_t { Click, ParkingTick, LevelComplete, LevelFailed, Thump };
+enum class OneShot : uint8_t {
+  Click,
+  ParkingTick,
+  LevelComplete,
+  LevelFailed,
+  Thump,
+  CountdownTick,
+  HitCone,
+  HitCar,
+  HitSoft,
+  HitBarrier
+};
 
 // A small deterministic noise source (xorshift), so renders repeat exactly.
 class Noise {
@@ -92,6 +103,11 @@ class OneShotVoice {
   float tick(float t);
   float thump(float t);
   float jingle(float t, bool rising);
+  float countdownTick(float t);
+  float bonk(float t);    // a hollow plastic knock (a cone)
+  float crunch(float t);  // sheet metal and glass (a parked car)
+  float soft(float t);    // a dull, padded thud (hay, a soft barrier)
+  float clang(float t);   // a ringing steel rail (a barrier)
 
   OneShot sound_ = OneShot::Click;
   float strength_ = 1;

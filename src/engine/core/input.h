@@ -72,6 +72,12 @@ struct InputState {
   bool hasAccelerometer = false;
   Vec3 acceleration{0, -9.80665f, 0};  // m/s^2 in device axes (x right, y up, z out of screen)
 
+  // Output, not input: a rumble the game asks of the game controllers, `rumbleStrength` 0..1
+  // for `rumbleSeconds` of real time. The window's platform plays it on every connected
+  // controller after the frame and clears it; headless runs leave it as it was set.
+  float rumbleStrength = 0;
+  float rumbleSeconds = 0;
+
   const DriveCommand& drive() const { return scripted ? script : keys; }
 };
 

@@ -1,5 +1,7 @@
 #include "engine/platform/windowed_app.h"
 
+#include <algorithm>
+
 #include <time.h>
 #include <unistd.h>
 
@@ -24,6 +26,9 @@
 #include "engine/ui/ui_renderer.h"
 
 namespace engine {
+
+// The player's switch for the frame rate at the bottom of the window.
+constexpr const char* kShowFrameRate = "view.show-fps";
 namespace {
 
 double secondsNow() {
@@ -117,6 +122,7 @@ WindowedApp::WindowedApp(World& world, const WindowedAppOptions& options)
   startup_.ui = secondsNow();
   input_ = std::make_unique<SdlInput>();
   SteeringFeel::define(Settings::of(world));
+  Settings::of(world).defineBool(kShowFrameRate, false);
   world.setDevice(std::make_unique<SdlDevice>(world.log()));
   // The renderer reads both while the World walks its systems, when adding one would break the
   // walk: make sure they exist first.
@@ -251,6 +257,17 @@ void WindowedApp::setQualityChoice(QualityChoice choice) {
                     renderer_->quality().describe());
 }
 
+void WindowedApp::playRumble() {
+  InputState& input = world_.input();
+  if (input.rumbleSeconds <= 0 || input.rumbleStrength <= 0) return;
+  const auto strength = static_cast<Uint16>(std::clamp(input.rumbleStrength, 0.0f, 1.0f) * 0xFFFF);
+  const auto ms = static_cast<Uint32>(std::min(input.rumbleSeconds, 2.0f) * 1000);
+  // Controllers without a motor answer -1; nothing to do about that.
+  for (auto& [id, pad] : controllers_) SDL_GameControllerRumble(pad, strength, strength, ms);
+  input.rumbleStrength = 0;
+  input.rumbleSeconds = 0;
+}
+
 void WindowedApp::setDebugView(bool on) {
   debugView_ = on;
   renderer_->setDebugView(on);
@@ -276,7 +293,11 @@ bool WindowedApp::frame(float seconds, const std::filesystem::path* screenshot) 
 
   ui_->beginFrame(pixels, seconds);
   world_.runFrame(seconds);
-  if (debugView_) ui_->drawDebug(world_, debugText());
+  playRumble();
+  if (debugView_)
+    ui_->drawDebug(world_, debugText());
+  else if (Settings::of(world_).getBool(kShowFrameRate))
+    ui_->drawStatusLine(frameRateText());
   ui_->endFrame();
   bool ok = true;
   if (screenshot)
@@ -325,6 +346,13 @@ void WindowedApp::run() {
     double now = static_cast<double>(SDL_GetPerformanceCounter()) / frequency;
     frame(clock.tick(now));
   }
+}
+
+std::string WindowedApp::frameRateText() const {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.0f fps  %.1f ms", 1.0 / smoothedFrame_,
+                smoothedFrame_ * 1000.0);
+  return buf;
 }
 
 std::string WindowedApp::debugText() const {

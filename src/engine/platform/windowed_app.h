@@ -67,6 +67,8 @@ class WindowedApp {
   SdlWindow& window() { return *window_; }
   Renderer& renderer() { return *renderer_; }
   bool debugView() const { return debugView_; }
+  // Plays the rumble the frame asked for (InputState::rumbleStrength) on every controller.
+  void playRumble();
   void setDebugView(bool on);
 
   // What the renderer spends per pixel: a fixed tier, or QualityChoice::Auto for the frame-time
@@ -83,6 +85,7 @@ class WindowedApp {
   void openController(int deviceIndex);
   void openAccelerometer();
   std::string debugText() const;
+  std::string frameRateText() const;  // "60 fps  16.7 ms", from the smoothed frame time
   void reportStartup();
 
   World& world_;

@@ -7,6 +7,7 @@
 
 #include "engine/core/color.h"
 #include "engine/core/component.h"
+#include "engine/core/math.h"
 #include "engine/core/reflection.h"
 
 namespace engine {
@@ -21,6 +22,20 @@ class Camera : public Component {
   float fogStart = 80;  // metres from the camera where fog begins
   float fogEnd = 320;   // metres where it hides everything; fogEnd <= fogStart turns fog off
   int32_t depth = 0;
+  // Width over height of the view it was last drawn into: the renderer sets it every frame it
+  // draws from this camera; 16:9 until then and in headless runs.
+  float aspect = 16.0f / 9.0f;
+
+  // World to clip space for its object's pose, its lens and `aspect` (what the renderer uses),
+  // so the UI can place things over the 3D view.
+  Mat4 viewProjection() const;
+  // Where a world point appears: x and y in -1..1 across the view (y up), `inFront` false when
+  // the point is behind the camera (x and y are then mirrored through the view's centre).
+  struct Projection {
+    Vec2 ndc;
+    bool inFront = false;
+  };
+  Projection project(Vec3 world) const;
   static void reflect(ClassBuilder<Camera>& c);
 };
 

@@ -179,6 +179,7 @@ void DrawListBuilder::build(World& world, const DrawTarget& target, DrawList& ou
   const Vec3 camForward = camRot * Vec3::forward();
   const float aspect =
       static_cast<float>(std::max(target.width, 1)) / static_cast<float>(std::max(target.height, 1));
+  cam->aspect = aspect;  // the UI places marks over the 3D view with the camera's projection
   const float nearClip = std::max(cam->nearClip, 0.01f);
   const float farClip = std::max(cam->farClip, nearClip + 1);
   // A lens of 0 or 180 degrees has no perspective to speak of; keep it drawable.

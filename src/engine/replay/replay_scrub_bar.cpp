@@ -7,15 +7,6 @@
 #include "engine/replay/replay_player.h"
 
 namespace engine {
-namespace {
-
-Vec2 canvasSizeOf(const GameObject& o) {
-  for (const GameObject* p = &o; p; p = p->parent())
-    if (const auto* c = p->findComponent<Canvas>()) return c->referenceSize;
-  return {1280, 720};
-}
-
-}  // namespace
 
 void ReplayScrubBar::reflect(ClassBuilder<ReplayScrubBar>& c) {
   c.field("fill", &ReplayScrubBar::fill)

@@ -7,15 +7,6 @@
 #include "engine/ui/ui.h"
 
 namespace engine {
-namespace {
-
-Vec2 canvasSizeOf(const GameObject& o) {
-  for (const GameObject* p = &o; p; p = p->parent())
-    if (const auto* c = p->findComponent<Canvas>()) return c->referenceSize;
-  return {1280, 720};
-}
-
-}  // namespace
 
 void RewindButton::reflect(ClassBuilder<RewindButton>& c) {
   c.field("shownWhileAvailable", &RewindButton::shownWhileAvailable);

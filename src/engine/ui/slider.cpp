@@ -9,16 +9,6 @@
 #include "engine/ui/ui.h"
 
 namespace engine {
-namespace {
-
-Vec2 canvasSizeOf(const GameObject& o) {
-  for (const GameObject* p = &o; p; p = p->parent())
-    if (const auto* c = p->findComponent<Canvas>()) return c->referenceSize;
-  return {1280, 720};
-}
-
-}  // namespace
-
 void Slider::reflect(ClassBuilder<Slider>& c) {
   c.field("minValue", &Slider::minValue)
       .field("maxValue", &Slider::maxValue)
@@ -72,7 +62,8 @@ void Slider::update() {
   };
   if (pointer_ < 0) {
     for (const Pointer& p : pointers)
-      if (p.pressed && box.contains(p.position) && topmostAt(world(), gameObject(), p.position, canvas)) {
+      if (p.pressed && box.contains(p.position) &&
+          topmostAt(world(), gameObject(), p.position, canvas)) {
         pointer_ = p.id;
         movedWhileHeld_ = false;
         break;

@@ -2,10 +2,26 @@
 
 #include <cmath>
 
+#include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/ui/ui.h"
 
 namespace engine {
+
+void SoundOnContact::reflect(ClassBuilder<SoundOnContact>& c) {
+  c.field("sound", &SoundOnContact::sound)
+      .field("withTag", &SoundOnContact::withTag)
+      .field("minInterval", &SoundOnContact::minInterval);
+}
+
+void SoundOnContact::onCollisionEnter(const Collision& collision) {
+  const GameObject* other = collision.other ? collision.other : collision.otherCollider;
+  if (!other || !other->compareTag(withTag)) return;
+  const double now = world().time().unscaledClock();
+  if (now - lastPlayed_ < minInterval) return;
+  lastPlayed_ = now;
+  Audio::of(world()).play(sound);
+}
 
 void SoundOnShow::reflect(ClassBuilder<SoundOnShow>& c) {
   c.field("sound", &SoundOnShow::sound);

@@ -14,7 +14,7 @@ namespace engine {
 // in the scene file as it loads stay quiet).
 class SoundOnShow : public Component {
  public:
-  Sound sound = Sound::Click;  // "Click", "ParkingTick", "LevelComplete" or "LevelFailed"
+  Sound sound = Sound::Click;  // by name in a scene file: "Click", "LevelComplete", ...
   static void reflect(ClassBuilder<SoundOnShow>& c);
 
  private:
@@ -33,6 +33,19 @@ class FillTickSound : public Component {
   int lastStep_ = 0;
 };
 
-// The sound named `name` ("Click", ...), or false when there is none of that name.
+// Plays `sound` when a body whose object is tagged `withTag` starts touching its object (an
+// obstacle's own knock), at most once per `minInterval` seconds of real time, so a car
+// scraping along a wall is not a machine gun.
+class SoundOnContact : public Component {
+ public:
+  Sound sound = Sound::HitCar;  // by name in a scene file: "HitCone", "HitCar", ...
+  std::string withTag = "Player";
+  float minInterval = 0.3f;  // seconds, real time
+  static void reflect(ClassBuilder<SoundOnContact>& c);
+
+ private:
+  void onCollisionEnter(const Collision& collision) override;
+  double lastPlayed_ = -1e9;  // real seconds since the app started
+};
 
 }  // namespace engine

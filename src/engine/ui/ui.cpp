@@ -111,8 +111,8 @@ bool topmostAt(World& world, const GameObject& object, Vec2 point, Vec2 canvasSi
     if (!seen || covered) return;
     const Button* b = o.findComponent<Button>();
     const Image* img = o.findComponent<Image>();
-    const bool takesTaps = (b && b->isActiveAndEnabled()) ||
-                           (img && img->blocksTaps && img->isActiveAndEnabled());
+    const bool takesTaps =
+        (b && b->isActiveAndEnabled()) || (img && img->blocksTaps && img->isActiveAndEnabled());
     if (takesTaps && layoutBox(o, canvasSize).contains(point)) covered = true;
   });
   return seen && !covered;
@@ -131,6 +131,12 @@ Button* hitTestButton(World& world, Vec2 point, Vec2 canvasSize) {
     top = buttonHere ? b : nullptr;
   });
   return top && top->usable() ? top : nullptr;
+}
+
+Vec2 canvasSizeOf(const GameObject& o) {
+  for (const GameObject* p = &o; p; p = p->parent())
+    if (const auto* c = p->findComponent<Canvas>()) return c->referenceSize;
+  return {1280, 720};
 }
 
 }  // namespace engine

@@ -49,6 +49,9 @@ struct UiBox {
 
 // The box of `object` laid out against its parents, up to its canvas of `canvasSize`.
 UiBox layoutBox(const GameObject& object, Vec2 canvasSize);
+// The reference size of the canvas `object` is drawn on (its nearest Canvas at or above it);
+// 1280 x 720 when it is on none.
+Vec2 canvasSizeOf(const GameObject& object);
 
 // Calls `fn` for every shown object of every shown Canvas, in draw order: canvases by
 // sortOrder (ties in scene order), each one's objects depth first from the canvas object

@@ -23,6 +23,12 @@ void addUiConsoleCommands(Console& console) {
                               " to be reachable, got covered by a full-screen ad");
     b->press();
   });
+  // The back key, as Esc or a phone's back button: down for one frame, which runs.
+  c0.addCommand("back", 0, 0, [](Console& c, const Args&) {
+    c.world().input().back = true;
+    c.runFrames(1);
+    c.world().input().back = false;
+  });
   c0.addCommand("tap", 1, 1, [](Console& c, const Args& a) {
     size_t dot = a[0].find('.');
     if (dot == std::string::npos) throw ConsoleError("expected CLASS.OPERATION, got " + a[0]);

@@ -55,7 +55,7 @@ const std::vector<std::string>& uiIconNames() {
       "lock",    "arrow-left", "arrow-right",    "arrow-up", "arrow-down",  "pause",
       "play",    "gear",       "steering-wheel", "pedal",    "pedal-brake", "home",
       "restart", "star",       "check",          "close",    "sound-on",    "sound-off",
-      "rewind",  "replay"};
+      "rewind",  "replay",     "camera"};
   return names;
 }
 
@@ -89,6 +89,11 @@ bool drawUiIcon(ImDrawList& dl, std::string_view name, ImVec2 min, ImVec2 max, I
   } else if (name == "pause") {
     roundedRect(dl, g, 24, 18, 42, 82, 4, col);
     roundedRect(dl, g, 58, 18, 76, 82, 4, col);
+  } else if (name == "camera") {
+    roundedRect(dl, g, 34, 20, 62, 34, 4, col);
+    roundedRect(dl, g, 10, 28, 90, 80, 12, col);
+    dl.AddCircleFilled(g.at(50, 54), g.len(19), shade, 24);
+    dl.AddCircleFilled(g.at(50, 54), g.len(11), col, 24);
   } else if (name == "play") {
     dl.AddTriangleFilled(g.at(30, 16), g.at(84, 50), g.at(30, 84), col);
   } else if (name == "rewind") {

@@ -78,6 +78,20 @@ void UiRenderer::drawDebug(World& world, const std::string& text) {
   dl.AddText(font, size, {pad * 2, pad * 2}, IM_COL32(255, 255, 255, 255), text.c_str());
 }
 
+void UiRenderer::drawStatusLine(const std::string& text) {
+  if (!inFrame_) return;
+  ImDrawList& dl = *ImGui::GetForegroundDrawList();
+  const float size = 15 * screen_.scale;
+  ImFont* font = atlas_.fonts.pick(size, true);
+  const ImVec2 extent = font->CalcTextSizeA(size, 1e9f, 0, text.c_str());
+  const float pad = 5 * screen_.scale;
+  const ImVec2 window = ImGui::GetIO().DisplaySize;
+  const ImVec2 at{(window.x - extent.x) / 2, window.y - extent.y - 3 * pad};
+  dl.AddRectFilled({at.x - pad * 2, at.y - pad}, {at.x + extent.x + pad * 2, at.y + extent.y + pad},
+                   IM_COL32(0, 0, 0, 150), pad);
+  dl.AddText(font, size, at, IM_COL32(255, 255, 255, 235), text.c_str());
+}
+
 void UiRenderer::endFrame() {
   if (!inFrame_) return;
   inFrame_ = false;

@@ -37,6 +37,9 @@ class UiRenderer {
   void drawWorld(World& world);
   // The debug view: every UiRect outlined and `text` in a box at the top-left.
   void drawDebug(World& world, const std::string& text);
+  // A small line at the bottom centre of the window, over everything (the frame rate the
+  // player asked to see); between beginFrame and endFrame.
+  void drawStatusLine(const std::string& text);
   // Draws the frame's UI with GL into the current framebuffer.
   void endFrame();
 

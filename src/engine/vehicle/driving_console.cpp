@@ -17,6 +17,16 @@ float inRange(const std::string& word, const char* what, float lo, float hi) {
   return v;
 }
 
+// The first shown follow camera, in scene order.
+FollowCamera* shownFollowCamera(World& world) {
+  FollowCamera* found = nullptr;
+  world.forEachObject([&](GameObject& o) {
+    if (found) return;
+    if (auto* cam = o.findComponent<FollowCamera>(); cam && cam->isActiveAndEnabled()) found = cam;
+  });
+  return found;
+}
+
 }  // namespace
 
 void addDrivingConsoleCommands(Console& console) {
@@ -31,6 +41,24 @@ void addDrivingConsoleCommands(Console& console) {
     InputState& in = c.world().input();
     in.scripted = true;
     in.script = d;
+  });
+
+  // As the camera key and the camera button do: the next view, or a named one.
+  console.addCommand("camera", 1, 1, [](Console& c, const Console::Args& a) {
+    FollowCamera* cam = shownFollowCamera(c.world());
+    if (!cam) throw ConsoleError("camera: no follow camera is shown");
+    CameraView view;
+    if (a[0] == "next")
+      cam->nextView();
+    else if (parseCameraView(a[0], view))
+      cam->setView(view);
+    else
+      throw ConsoleError("camera takes next, follow, high or bumper, got '" + a[0] + "'");
+  });
+
+  console.addQuery("camera-mode", 0, [](Console& c, const Console::Args&) -> std::string {
+    FollowCamera* cam = shownFollowCamera(c.world());
+    return cam ? cameraViewName(cam->view()) : "none";
   });
 
   console.addQuery("speed", 0, [](Console& c, const Console::Args&) -> std::string {

@@ -20,12 +20,6 @@ Mode modeOf(const VehicleSwitches& s) {
   return s.tiltSteering ? Mode::Tilt : Mode::Buttons;
 }
 
-Vec2 canvasSizeOf(const GameObject& o) {
-  for (const GameObject* p = &o; p; p = p->parent())
-    if (const auto* c = p->findComponent<Canvas>()) return c->referenceSize;
-  return {1280, 720};
-}
-
 // Every component of type T under `root` (itself included), shown or not.
 template <typename T>
 void forEachUnder(GameObject& root, const std::function<void(T&)>& fn) {
@@ -136,12 +130,23 @@ void SteeringWheel::reflect(ClassBuilder<SteeringWheel>& c) {
 void SteeringWheel::onDisable() {
   pointer_ = -1;
   angle_ = 0;
+  keyAngle_ = 0;
   showAngle();
 }
 
 void SteeringWheel::update() {
   const std::vector<Pointer>& pointers = world().input().pointers;
-  if (pointers.empty() && pointer_ < 0 && angle_ == 0) return;  // untouched and centred
+  // The keys or a controller's stick steer the car directly; the picture follows them at the
+  // wheel's own speed, so the player sees the wheel turn whatever steers.
+  const float keySteer = std::clamp(world().input().drive().steer, -1.0f, 1.0f);
+  const float keyStep = returnSpeed * world().time().unscaledDeltaTime();
+  const float keyWant = keySteer * maxAngle;
+  keyAngle_ = keyAngle_ < keyWant ? std::min(keyWant, keyAngle_ + keyStep)
+                                  : std::max(keyWant, keyAngle_ - keyStep);
+  if (pointers.empty() && pointer_ < 0 && angle_ == 0) {  // untouched and centred
+    showAngle();
+    return;
+  }
   UiBox box = layoutBox(gameObject(), canvasSizeOf(gameObject()));
   Vec2 centre{box.x + box.w * 0.5f, box.y + box.h * 0.5f};
   // Near the centre the direction jumps about; a finger there turns nothing.
@@ -182,7 +187,8 @@ void SteeringWheel::update() {
 }
 
 void SteeringWheel::showAngle() {
-  forEachUnder<Image>(gameObject(), [&](Image& picture) { picture.rotation = angle_; });
+  const float shown = pointer_ >= 0 || angle_ != 0 ? angle_ : keyAngle_;
+  forEachUnder<Image>(gameObject(), [&](Image& picture) { picture.rotation = shown; });
 }
 
 // --- DriveButton ---

@@ -69,7 +69,9 @@ class DrivingControls : public Component {
 // An on-screen steering wheel: press on it and drag round to turn it (clockwise steers right),
 // up to `maxAngle` either way; let go and it springs back to the centre. It reads the
 // pointers in its update, so the car sees a turn from the next frame. The Images on its object
-// and under it (the wheel's picture) are turned to match (Image::rotation).
+// and under it (the wheel's picture) are turned to match (Image::rotation); while no finger
+// turns it, the picture follows the keys' or a controller's steering instead (the car takes
+// that steering straight from the input, not from the wheel).
 class SteeringWheel : public Component {
  public:
   float maxAngle = 180;     // degrees of wheel turn for full lock
@@ -91,6 +93,7 @@ class SteeringWheel : public Component {
   int pointer_ = -1;        // the pointer turning it, -1 when let go
   float pointerAngle_ = 0;  // degrees, its last direction from the centre
   float angle_ = 0;
+  float keyAngle_ = 0;  // degrees the picture shows for the keys' or a controller's steering
 };
 
 // An on-screen button held to drive. Actions: "throttle", "brake", "handbrake", and "left" and

@@ -47,6 +47,9 @@ T& held(const std::shared_ptr<T>& p, const char* field) {
 
 }  // namespace
 
+// Written 1 on the first run: a run that finds it unset is the first after an install.
+constexpr const char* kInstalledKey = "adsInstalled";
+
 // --- Lifecycle ---
 
 void Ads_Manager::awake() {
@@ -61,6 +64,13 @@ void Ads_Manager::awake() {
 
 // Only the surviving manager gets here: a duplicate destroyed itself on creation.
 void Ads_Manager::start() {
+  guard("publisher cap", [&] {
+    // Without a quiet start there is nothing to remember about the install.
+    const bool newInstall =
+        installQuietSeconds > 0 && world().prefs().getInt(kInstalledKey) != 1;
+    if (newInstall) world().prefs().setInt(kInstalledKey, 1);
+    ads().setPublisherCap({fullScreenMinInterval, newInstall ? installQuietSeconds : 0.0f});
+  });
   if (enableTestMode) {
     levelBannerID = engine::adids::kZeloTestBannerUnit;
     interstitialID = engine::adids::kZeloTestInterstitialUnit;
@@ -359,6 +369,8 @@ void Ads_Manager::reflect(engine::ClassBuilder<Ads_Manager>& c) {
       .field("interstitialID", &Ads_Manager::interstitialID)
       .field("vantroAdID", &Ads_Manager::vantroAdID)
       .field("enableTestMode", &Ads_Manager::enableTestMode)
+      .field("fullScreenMinInterval", &Ads_Manager::fullScreenMinInterval)
+      .field("installQuietSeconds", &Ads_Manager::installQuietSeconds)
       .shared("Instance", &Ads_Manager::Instance)
       .operation("ShowSmallZeloBanner", &Ads_Manager::ShowSmallZeloBanner)
       .operation("HideSmallZeloBanner", &Ads_Manager::HideSmallZeloBanner)

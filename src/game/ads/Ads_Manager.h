@@ -51,6 +51,11 @@ class Ads_Manager : public engine::Component {
   std::string interstitialID;    // interstitial unit; test mode: the test interstitial unit
   std::string vantroAdID;        // video-ad game identifier, 7 digits
   bool enableTestMode = false;   // test units as above, and the video-ad SDK in test mode
+  // Publisher settings the networks apply to full-screen ads (0 turns each off): at most one
+  // per `fullScreenMinInterval` seconds of play, and none in the first `installQuietSeconds`
+  // of play after a new install (the first run, marked by the preference "adsInstalled").
+  float fullScreenMinInterval = 0;  // seconds
+  float installQuietSeconds = 0;    // seconds
 
   // The single manager of the run; empty until the first manager object is created.
   static engine::Ref<Ads_Manager> Instance;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/world.h"
+#include "game/level/fail_reason.h"
 #include "game/level/gamemanag.h"
 #include "game/state/keys.h"
 
@@ -42,6 +43,7 @@ void TimeControl::update() {
     levelTime->text.clear();
     StopLevelTime = 0;
     gamemanag::levelfailed = 1;
+    LevelFailure::note(FailReason::Time);
   }
 }
 

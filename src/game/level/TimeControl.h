@@ -31,6 +31,9 @@ class TimeControl : public engine::Component {
 
   static void reflect(engine::ClassBuilder<TimeControl>& c);
 
+  // Seconds of the countdown left (scaled game time); the level's full time until it starts.
+  float remaining() const { return timeOfEach; }
+
  private:
   void start() override;
   void update() override;

@@ -4,6 +4,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
+#include "game/level/fail_reason.h"
 #include "game/level/gamemanag.h"
 
 namespace game {
@@ -25,6 +26,7 @@ void HitCheck::onCollisionEnter(const engine::Collision& collision) {
   hitcount->text = std::to_string(count);
   if (count >= kHitsToFail) {
     gamemanag::levelfailed = 1;
+    LevelFailure::note(FailReason::Hits);
     world().log().info("levelfailed");
     world().time().setTimeScale(0);
   }

@@ -19,6 +19,9 @@ class HitCheck : public engine::Component {
 
   static void reflect(engine::ClassBuilder<HitCheck>& c);
 
+  // "Hit" contacts since start-up.
+  int32_t hitsTaken() const { return count; }
+
  private:
   void start() override;
   // Logs the other party's name for every contact; a "Hit" object counts, and from the

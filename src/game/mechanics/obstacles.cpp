@@ -1,6 +1,7 @@
 #include "game/mechanics/obstacles.h"
 
 #include "engine/core/world.h"
+#include "game/level/fail_reason.h"
 #include "game/level/gamemanag.h"
 
 namespace game {
@@ -11,6 +12,7 @@ void levelfailed::reflect(engine::ClassBuilder<levelfailed>&) {}
 
 void levelfailed::onCollisionEnter(const engine::Collision&) {
   gamemanag::levelfailed = 1;
+  LevelFailure::note(FailReason::Barrier);
   world().log().info("failed");
   world().time().setTimeScale(0);
 }

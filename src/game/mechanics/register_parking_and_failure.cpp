@@ -3,6 +3,7 @@
 #include "game/mechanics/corners.h"
 #include "game/mechanics/gates.h"
 #include "game/mechanics/obstacles.h"
+#include "game/mechanics/parking_bay.h"
 #include "game/mechanics/parkingspot.h"
 #include "game/register.h"
 
@@ -14,6 +15,7 @@ void registerParkingAndFailureClasses(engine::ClassRegistry& r) {
   r.add<P3>("P3");
   r.add<P4>("P4");
   r.add<parkingspot>("parkingspot");
+  r.add<ParkingBay>("ParkingBay");
   r.add<HitCheck>("HitCheck");
   r.add<levelfailed>("levelfailed");
   r.add<levelfaoled>("levelfaoled");

@@ -24,7 +24,10 @@ struct SoundCues : testing::Test {
       {"name": "Shown", "components": [{"type": "SoundOnShow", "sound": "LevelComplete"}]},
       {"name": "Panel", "active": false, "components": [{"type": "SoundOnShow", "sound": "LevelFailed"}]},
       {"name": "Bar", "components": [{"type": "Image", "fillAmount": 0}, {"type": "FillTickSound", "step": 0.25}]},
-      {"name": "Go", "components": [{"type": "Button"}]}]})");
+      {"name": "Go", "components": [{"type": "Button"}]},
+      {"name": "Cone", "components": [{"type": "SoundOnContact", "sound": "HitCone"}]},
+      {"name": "Car", "tag": "Player"},
+      {"name": "Ball"}]})");
   }
   // The sound of the next frame (plus a little tail).
   std::vector<float> nextFrame() {
@@ -54,6 +57,24 @@ TEST_F(SoundCues, AButtonPressClicks) {
   nextFrame();
   t.object("Go").findComponent<engine::Button>()->press();
   EXPECT_FALSE(silent(render(*audio, 0.05f)));
+}
+
+TEST_F(SoundCues, AnObstacleKnocksWhenThePlayersCarTouchesItAndNotAgainAtOnce) {
+  nextFrame();
+  engine::GameObject& cone = t.object("Cone");
+  engine::GameObject& ball = t.object("Ball");
+  engine::GameObject& car = t.object("Car");
+  t.world().deliverCollision(cone, {&ball, &ball, 3});
+  EXPECT_TRUE(silent(render(*audio, 0.05f))) << "only the player's car";
+  t.world().deliverCollision(cone, {&car, &car, 3});
+  EXPECT_FALSE(silent(render(*audio, 0.05f)));
+  render(*audio, 0.5f);
+  t.frames(3);  // 0.05 s later: a scrape, not a new knock
+  t.world().deliverCollision(cone, {&car, &car, 3});
+  EXPECT_TRUE(silent(render(*audio, 0.05f)));
+  t.frames(30);
+  t.world().deliverCollision(cone, {&car, &car, 3});
+  EXPECT_FALSE(silent(render(*audio, 0.05f))) << "half a second on, a new knock";
 }
 
 }  // namespace

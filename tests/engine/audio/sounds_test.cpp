@@ -65,8 +65,36 @@ INSTANTIATE_TEST_SUITE_P(
                     OneShotCase{"LevelFailed", [](AudioSystem& a) { a.play(Sound::LevelFailed); },
                                 0.5f, 1.5f, "a short jingle over the failure panel"},
                     OneShotCase{"Thump", [](AudioSystem& a) { a.thump(6.0f); }, 0.1f, 0.6f,
-                                "a knock, over before the next one"}),
+                                "a knock, over before the next one"},
+                    OneShotCase{"CountdownTick", [](AudioSystem& a) { a.play(Sound::CountdownTick); },
+                                0.02f, 0.1f, "one a second: over long before the next"},
+                    OneShotCase{"HitCone", [](AudioSystem& a) { a.play(Sound::HitCone); }, 0.05f,
+                                0.2f, "a light knock"},
+                    OneShotCase{"HitCar", [](AudioSystem& a) { a.play(Sound::HitCar); }, 0.15f,
+                                0.55f, "a crunch that lasts"},
+                    OneShotCase{"HitSoft", [](AudioSystem& a) { a.play(Sound::HitSoft); }, 0.08f,
+                                0.35f, "a dull thud"},
+                    OneShotCase{"HitBarrier", [](AudioSystem& a) { a.play(Sound::HitBarrier); },
+                                0.2f, 0.75f, "steel rings on"}),
     [](const testing::TestParamInfo<OneShotCase>& info) { return info.param.name; });
+
+TEST(Sounds, EachKindOfObstacleSoundsDifferent) {
+  // By where the energy sits: zero crossings in the first 40 ms, which tell a knock from a
+  // crunch from a thud from a ring.
+  std::vector<std::pair<const char*, float>> pitch;
+  for (Sound s : {Sound::HitCone, Sound::HitCar, Sound::HitSoft, Sound::HitBarrier}) {
+    AudioSystem audio;
+    audio.play(s);
+    pitch.emplace_back(engine::soundName(s),
+                       crossingsPerSecond(span(render(audio, 0.2f), kRate, 0.0f, 0.04f), kRate));
+  }
+  for (size_t i = 0; i < pitch.size(); ++i)
+    for (size_t j = i + 1; j < pitch.size(); ++j) {
+      const float a = pitch[i].second, b = pitch[j].second;
+      EXPECT_GT(std::max(a, b) / std::max(std::min(a, b), 1.0f), 1.25f)
+          << pitch[i].first << " and " << pitch[j].first << " sound alike";
+    }
+}
 
 TEST(Sounds, NothingPlayedRendersExactSilence) {
   AudioSystem audio;

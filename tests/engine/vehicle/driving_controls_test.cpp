@@ -199,6 +199,24 @@ TEST_F(Wheel, TurnsWithTheFingerUpToItsLockAndSpringsBackWhenLetGo) {
   EXPECT_EQ(picture().rotation, 0);
 }
 
+TEST_F(Wheel, ThePictureTurnsWithTheKeysAndControllerButTheCarTakesTheirSteeringStraight) {
+  struct Steer {
+    float steer;
+    float rotation;  // degrees the picture settles at
+  };
+  for (Steer s : {Steer{1, 180}, Steer{-0.5f, -90}, Steer{0, 0}}) {
+    SCOPED_TRACE(s.steer);
+    w.drive(0, s.steer, 0);
+    w.seconds(1);
+    EXPECT_NEAR(picture().rotation, s.rotation, 0.01f);
+    EXPECT_EQ(wheel().steer(), 0) << "the wheel itself is not turned, so it adds no steering";
+  }
+  w.drive(0, 1, 0);
+  w.steps(1);
+  EXPECT_GT(picture().rotation, 0);
+  EXPECT_LT(picture().rotation, 180) << "it turns at the wheel's own speed, not in one jump";
+}
+
 TEST_F(Wheel, AFingerThatLandsElsewhereOrOnlySlidesOnDoesNotTurnIt) {
   const Vec2 c = vehicle_testing::kWheelCentre;
   w.touch(c + Vec2{0, 300}, true);  // above the wheel

@@ -65,6 +65,9 @@ struct AdsManagerTest : testing::Test {
   // Builds a scene carrying the manager and runs its first frame.
   void start(bool network = true, const std::string& scene = kScene) {
     if (!ads) ads = &dynamic_cast<OfflineAds&>(engine::adPlatform(t.world()));
+    // The manager's own rules, with the network uncapped as a script's is (the frequency cap
+    // has its own tests below).
+    ads->setScriptCap({});
     online(network);
     t.loadSceneText("adsTest", scene);
     t.frames(1);
@@ -403,6 +406,78 @@ class FaultyAds : public OfflineAds {
   FaultyDisplay faulty{OfflineAds::display()};
   engine::DisplayAds& display() override { return faulty; }
 };
+
+// The publisher settings of the real manager: none in the first 180 s after a new install, then
+// at most one full-screen ad per 120 s; a capped ad is declined as an unfilled one and logged.
+struct CappedAds : AdsManagerTest {
+  void startCapped() {
+    ads = &dynamic_cast<OfflineAds&>(engine::adPlatform(t.world()));
+    online(true);
+    t.loadSceneText("adsTest", kScene);
+    t.frames(1);
+    loadAds();
+  }
+  void showFullScreen() {
+    call("Show_Vantro_Zelo");
+    t.frames(1);
+  }
+  bool fullScreenUp() { return ads->screen().fullScreen().has_value(); }
+  void closeFullScreen() {
+    ASSERT_TRUE(ads->screen().closeFullScreen());
+    t.frames(1);
+    loadAds();  // the next interstitial
+  }
+};
+
+TEST_F(CappedAds, ANewInstallSeesNoneForThreeMinutesThenAtMostOneEveryTwo) {
+  startCapped();
+  showFullScreen();
+  EXPECT_FALSE(fullScreenUp()) << "the first minutes of a new install";
+  EXPECT_EQ(log.count("Offline ads: interstitial declined by the frequency cap (none in the first 180 s)"), 1);
+  EXPECT_EQ(t.world().prefs().getInt("adsInstalled"), 1);
+
+  t.seconds(180, 0.5f);
+  showFullScreen();
+  ASSERT_TRUE(fullScreenUp());
+  closeFullScreen();
+  t.seconds(60, 0.5f);
+  showFullScreen();
+  EXPECT_FALSE(fullScreenUp()) << "a minute after the last one";
+  EXPECT_GE(log.count("Offline ads: video declined by the frequency cap (one per 120 s, the last 60 s ago)"), 1)
+      << "the video fallback is declined too";
+  t.seconds(61, 0.5f);
+  showFullScreen();
+  EXPECT_TRUE(fullScreenUp()) << "two minutes on";
+}
+
+TEST_F(CappedAds, ALaterRunHasNoQuietStartAndAScriptCanSetOrLiftTheCap) {
+  t.world().prefs().setInt("adsInstalled", 1);
+  startCapped();
+  showFullScreen();
+  ASSERT_TRUE(fullScreenUp()) << "not a new install";
+  closeFullScreen();
+  ads->setScriptCap({});  // as `ads cap off`
+  showFullScreen();
+  EXPECT_TRUE(fullScreenUp()) << "uncapped";
+  closeFullScreen();
+  ads->setScriptCap({30, 0});  // as `ads cap 30`
+  showFullScreen();
+  EXPECT_FALSE(fullScreenUp());
+  t.seconds(31, 0.5f);
+  showFullScreen();
+  EXPECT_TRUE(fullScreenUp());
+}
+
+TEST(CappedAdsConsole, AScriptStartsUncappedAndSetsTheCapInSeconds) {
+  auto r = testing_support::runScript(
+      "ads cap 45\nads cap off\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  r = testing_support::runScript("ads cap soon\n");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("the full-screen cap"), std::string::npos) << r.err;
+  r = testing_support::runScript("ads cap -5\n");
+  EXPECT_EQ(r.status, 2);
+}
 
 struct FailingAdsTest : AdsManagerTest {
   FaultyAds& faulty = t.world().addSystem(std::make_unique<FaultyAds>(t.world()));

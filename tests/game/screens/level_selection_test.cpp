@@ -204,8 +204,8 @@ TEST_F(LevelSelection, TheLoadingPanelCatchesTapsMeantForTheLevelButtons) {
   const engine::Vec2 back = centre("Canvas/LevelSelectionPanel/BackButton");
   EXPECT_EQ(engine::hitTestButton(t.world(), level1, canvas), &tile(t, 1));
   EXPECT_EQ(engine::hitTestButton(t.world(), centre("Canvas/LevelSelectionPanel/Level2"), canvas),
-            nullptr)
-      << "locked";
+            &t.object("Canvas/LevelSelectionPanel/Level2/Lock/TapArea").component<engine::Button>())
+      << "locked: a tap reaches the lock's hint, never the level's own button";
 
   tile(t, 1).press();
   EXPECT_EQ(engine::hitTestButton(t.world(), level1, canvas), nullptr);

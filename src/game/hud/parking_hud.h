@@ -1,0 +1,69 @@
+// The driving screen's pieces that show the player where the bay is and how the parking goes.
+// Each is a component of a HUD prefab (data/prefabs/hud_*.json) and only reads game state: the
+// shown ParkingBay, the corner flags and the follow camera's target. None changes an outcome.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/color.h"
+#include "engine/core/component.h"
+#include "engine/core/game_object.h"
+#include "engine/core/reflection.h"
+
+namespace game {
+
+// Four squares laid out as the bay seen from its entrance (P1 bottom left .. P4 top right);
+// each turns `onColor` once its corner has been reached.
+class CornerIndicator : public engine::Component {
+ public:
+  std::vector<engine::Ref<engine::GameObject>> corners;  // P1..P4, each with an Image
+  engine::Color offColor{0.35f, 0.38f, 0.42f, 0.9f};
+  engine::Color onColor{0.24f, 0.88f, 0.42f, 1};
+  static void reflect(engine::ClassBuilder<CornerIndicator>& c);
+
+ private:
+  void update() override;
+};
+
+// A marker over the bay, drawn over the 3D view so obstacles never hide it, and an arrow at the
+// screen's edge pointing towards the bay while it is out of view.
+class BayIndicator : public engine::Component {
+ public:
+  engine::Ref<engine::GameObject> camera;     // carries the Camera and the FollowCamera
+  engine::Ref<engine::GameObject> marker;     // UI object placed over the bay
+  engine::Ref<engine::GameObject> edgeArrow;  // UI object with an upward arrow Image
+  float markerHeight = 2.6f;  // metres above the bay's centre the marker points at
+  float hideWithin = 4.5f;    // metres: both go once the car is this close to the bay's centre
+  float edgeInset = 0.1f;     // fraction of the half view kept between the arrow and the edge
+  float topLimit = 0.62f;     // highest the arrow goes (-1..1), clear of the top HUD and banners
+  static void reflect(engine::ClassBuilder<BayIndicator>& c);
+
+  // What the indicator shows this frame, for the console and tests.
+  enum class Showing { Nothing, Marker, EdgeArrow };
+  Showing showing() const { return showing_; }
+
+ private:
+  // After the camera has moved (the camera object comes first in the scene).
+  void lateUpdate() override;
+  Showing showing_ = Showing::Nothing;
+};
+
+// A line saying how straight and centred the car stands, shown while it is near the bay.
+class AlignmentReadout : public engine::Component {
+ public:
+  engine::Ref<engine::GameObject> camera;  // the follow camera's object, for its target car
+  engine::Ref<engine::GameObject> label;   // a Text
+  float showWithin = 9;      // metres from the bay's centre
+  float goodAngle = 4;       // degrees: up to this the line is green
+  float goodAcross = 0.25f;  // metres off the centre line: up to this the line is green
+  static void reflect(engine::ClassBuilder<AlignmentReadout>& c);
+
+  // The line for an alignment, e.g. "ANGLE 4 deg   OFF CENTRE 0.25 m".
+  static std::string describe(float angleDegrees, float acrossMetres);
+
+ private:
+  void update() override;
+};
+
+}  // namespace game
