@@ -2,7 +2,18 @@
 # Installs the Debian packages Four Corners needs to build, run and test, when they are missing.
 # Safe to run again: it installs nothing that is already there. Runs apt-get as root, or
 # through sudo for another user.
+#
+# --web adds the browser build's: emscripten, Chromium (its tests' browser), Pillow (the tests
+# read its screenshots), dpkg-dev and a deb-src entry for the system's suites, so
+# scripts/web_deps.sh can fetch the source packages of SDL2, Bullet and Dear ImGui.
 set -euo pipefail
+web=0
+for arg in "$@"; do
+  case $arg in
+    --web) web=1 ;;
+    *) echo "setup: unknown option '$arg' (the only one is --web)" >&2; exit 2 ;;
+  esac
+done
 
 packages=(
   g++ cmake ninja-build pkg-config make
@@ -12,6 +23,32 @@ packages=(
   xvfb xauth xdotool x11-utils
   dpkg-dev file desktop-file-utils appstream groff-base
 )
+if [ "$web" = 1 ]; then
+  packages+=(emscripten chromium python3-pil dpkg-dev)
+fi
+
+as_root=()
+if [ "$(id -u)" -ne 0 ] && command -v sudo >/dev/null; then
+  as_root=(sudo)
+fi
+
+# The source entries: the same archive and suites as the binary ones, added once.
+sources=/etc/apt/sources.list.d/fourcorners-src.sources
+if [ "$web" = 1 ] && [ ! -e "$sources" ]; then
+  if [ "$(id -u)" -ne 0 ] && [ ${#as_root[@]} -eq 0 ]; then
+    echo "setup: this user cannot add $sources for the browser build's source packages" >&2
+    exit 1
+  fi
+  if [ ! -r /etc/apt/sources.list.d/debian.sources ]; then
+    echo "setup: no /etc/apt/sources.list.d/debian.sources to copy the deb-src entries from;" \
+      "add a deb-src line for this system's suites by hand" >&2
+    exit 1
+  fi
+  echo "setup: adding deb-src entries as $sources"
+  sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources |
+    "${as_root[@]}" tee "$sources" >/dev/null
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q >/dev/null
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -26,14 +63,9 @@ if [ ${#missing[@]} -eq 0 ]; then
 fi
 
 echo "setup: installing ${#missing[@]} package(s): ${missing[*]}"
-as_root=()
-if [ "$(id -u)" -ne 0 ]; then
-  if command -v sudo >/dev/null; then
-    as_root=(sudo)
-  else
-    echo "setup: these packages are missing and this user cannot install them: ${missing[*]}" >&2
-    exit 1
-  fi
+if [ "$(id -u)" -ne 0 ] && [ ${#as_root[@]} -eq 0 ]; then
+  echo "setup: these packages are missing and this user cannot install them: ${missing[*]}" >&2
+  exit 1
 fi
 
 # Another process may hold the package lock for a moment (unattended upgrades); retry.

@@ -6,6 +6,8 @@
 #include <ostream>
 #include <sstream>
 
+#include "engine/core/float_chars.h"
+
 namespace engine {
 namespace {
 
@@ -74,7 +76,7 @@ void Console::addCommand(const std::string& name, int minArgs, int maxArgs, Comm
 
 float Console::parseFloat(const std::string& w, const char* what) {
   float v = 0;
-  auto [p, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
+  auto [p, ec] = floatFromChars(w.data(), w.data() + w.size(), v);
   if (ec != std::errc() || p != w.data() + w.size() || !std::isfinite(v))
     throw ConsoleError(std::string(what) + " must be a number, got '" + w + "'");
   return v;

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "engine/automation/console.h"
+#include "engine/core/float_chars.h"
 #include "engine/core/game_object.h"
 
 namespace engine {
@@ -167,7 +168,7 @@ void Console::registerOutput() {
       std::string word;
       while (in >> word) {
         float v = 0;
-        auto [p, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
+        auto [p, ec] = floatFromChars(word.data(), word.data() + word.size(), v);
         if (ec != std::errc() || p != word.data() + word.size()) return false;
         out.push_back(v);
       }

@@ -1,11 +1,17 @@
 #include "engine/platform/headless.h"
 
+#ifndef __EMSCRIPTEN__
 #include <ifaddrs.h>
 #include <net/if.h>
+#endif
 
 namespace engine {
 
 NetworkReachability systemNetworkReachability() {
+#ifdef __EMSCRIPTEN__
+  // A page sees no interfaces; the browser's own answer is the web device's (web_device.h).
+  return NetworkReachability::NotReachable;
+#else
   ifaddrs* list = nullptr;
   if (getifaddrs(&list) != 0) return NetworkReachability::NotReachable;
   bool up = false;
@@ -16,6 +22,7 @@ NetworkReachability systemNetworkReachability() {
   }
   freeifaddrs(list);
   return up ? NetworkReachability::ViaLocalNetwork : NetworkReachability::NotReachable;
+#endif
 }
 
 bool isOpenableUrl(const std::string& url) {

@@ -31,6 +31,7 @@ class HeadlessDevice : public DeviceServices {
   bool neverSleep() const override { return neverSleep_; }
 
   void overrideNetwork(std::optional<NetworkReachability> r) { override_ = r; }
+  bool networkOverridden() const { return override_.has_value(); }
   const std::vector<std::string>& openedUrls() const { return opened_; }
 
  protected:

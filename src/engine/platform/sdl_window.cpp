@@ -1,6 +1,9 @@
 #include "engine/platform/sdl_window.h"
 
 #include <epoxy/gl.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <cstdlib>
 #include <stdexcept>
@@ -21,8 +24,12 @@ SdlWindow::SdlWindow(const WindowOptions& options, Log& log) : log_(log) {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   if (SDL_InitSubSystem(kSubsystems) != 0)
     throw std::runtime_error(std::string("cannot start SDL video: ") + SDL_GetError());
+#ifdef __EMSCRIPTEN__
+  const bool forceEs = true;  // WebGL 2 is OpenGL ES 3.0
+#else
   const char* gl = std::getenv("FOURCORNERS_GL");
   const bool forceEs = gl && std::string(gl) == "es";
+#endif
   bool made = (!forceEs && tryCreate(options, false)) || tryCreate(options, true);
   if (!made) {
     std::string why = SDL_GetError();
@@ -149,6 +156,19 @@ std::string SdlWindow::describe() const {
 }
 
 std::string SdlWindow::rendererName() const {
+#ifdef __EMSCRIPTEN__
+  // WebGL names itself "WebKit WebGL"; the real device, where the browser tells it, is
+  // behind an extension ("ANGLE (Google, Vulkan 1.3.0 (SwiftShader Device ...))").
+  char name[256] = "";
+  EM_ASM(
+      {
+        const ext = GLctx.getExtension("WEBGL_debug_renderer_info");
+        const text = ext ? GLctx.getParameter(ext.UNMASKED_RENDERER_WEBGL) : "";
+        stringToUTF8(String(text || ""), $0, $1);
+      },
+      name, sizeof name);
+  if (name[0]) return name;
+#endif
   const GLubyte* s = glGetString(GL_RENDERER);
   return s ? std::string(reinterpret_cast<const char*>(s)) : std::string("an unknown renderer");
 }

@@ -64,6 +64,16 @@ double secondsSinceExec() {
          static_cast<double>(start) / ticks;
 }
 
+// What this platform can draw of a quality. A WebGL page's own framebuffer has no alpha
+// channel, so a multisampled RGBA8 scene cannot be blitted onto it (the formats must match):
+// the browser build draws without multisampling.
+RenderQuality forPlatform(RenderQuality quality) {
+#ifdef __EMSCRIPTEN__
+  quality.multisamples = 0;
+#endif
+  return quality;
+}
+
 }  // namespace
 
 WindowedApp::WindowedApp(World& world, const WindowedAppOptions& options)
@@ -75,8 +85,15 @@ WindowedApp::WindowedApp(World& world, const WindowedAppOptions& options)
   // asked for; a high-DPI screen re-bakes them on the first frame.
   const Vec2 asked{static_cast<float>(options.window.size.width),
                    static_cast<float>(options.window.size.height)};
-  auto textures = std::async(std::launch::async, buildAllProceduralTextures);
-  auto glyphs = std::async(std::launch::async, buildUiFontAtlas, fitScreen(asked).scale);
+#ifdef __EMSCRIPTEN__
+  // A browser page has one thread (threads would need cross-origin isolation, which a phone
+  // opening the game over the local network does not get).
+  constexpr auto kPolicy = std::launch::deferred;
+#else
+  constexpr auto kPolicy = std::launch::async;
+#endif
+  auto textures = std::async(kPolicy, buildAllProceduralTextures);
+  auto glyphs = std::async(kPolicy, buildUiFontAtlas, fitScreen(asked).scale);
   try {
     window_ = std::make_unique<SdlWindow>(options.window, world.log());
     startup_.window = secondsNow();
@@ -102,9 +119,8 @@ WindowedApp::WindowedApp(World& world, const WindowedAppOptions& options)
   }
   if (qualityChoice_ == QualityChoice::Auto)
     governor_.emplace(window_->refreshRate(), softwareRasteriser_);
-  const RenderQuality quality = governor_
-                                    ? governor_->quality()
-                                    : qualityOfTier(qualityChoice_).forDriver(softwareRasteriser_);
+  const RenderQuality quality = forPlatform(
+      governor_ ? governor_->quality() : qualityOfTier(qualityChoice_).forDriver(softwareRasteriser_));
   world.log().info("Window: " + window_->describe() + "; " + quality.describe() + " (quality " +
                    qualityChoiceName(qualityChoice_) + ")");
   std::vector<TextureImage> textureImages = textures.get();
@@ -248,10 +264,10 @@ void WindowedApp::setQualityChoice(QualityChoice choice) {
   qualityChoice_ = choice;
   if (choice == QualityChoice::Auto) {
     if (!governor_) governor_.emplace(window_->refreshRate(), softwareRasteriser_);
-    renderer_->setQuality(governor_->quality());
+    renderer_->setQuality(forPlatform(governor_->quality()));
   } else {
     governor_.reset();
-    renderer_->setQuality(qualityOfTier(choice).forDriver(softwareRasteriser_));
+    renderer_->setQuality(forPlatform(qualityOfTier(choice).forDriver(softwareRasteriser_)));
   }
   world_.log().info(std::string("Render quality ") + qualityChoiceName(choice) + ": " +
                     renderer_->quality().describe());
@@ -311,7 +327,7 @@ bool WindowedApp::frame(float seconds, const std::filesystem::path* screenshot) 
     const double took = static_cast<double>(SDL_GetPerformanceCounter() - started) /
                         static_cast<double>(SDL_GetPerformanceFrequency());
     if (governor_->frameTook(took)) {
-      renderer_->setQuality(governor_->quality());
+      renderer_->setQuality(forPlatform(governor_->quality()));
       world_.log().info(std::string("Render quality auto: ") + governor_->tierName() + " (" +
                         renderer_->quality().describe() + ")");
     }

@@ -269,10 +269,15 @@ namespace engine {
 std::vector<TextureImage> buildAllProceduralTextures() {
   const size_t count = proceduralTextureNames().size();
   std::vector<TextureImage> images(count);
+#ifdef __EMSCRIPTEN__
+  // One thread in a browser page.
+  for (size_t i = 0; i < count; ++i) images[i] = buildProceduralTexture(static_cast<int>(i));
+#else
   std::vector<std::thread> workers;
   for (size_t i = 0; i < count; ++i)
     workers.emplace_back([&images, i] { images[i] = buildProceduralTexture(static_cast<int>(i)); });
   for (std::thread& t : workers) t.join();
+#endif
   return images;
 }
 

@@ -1,7 +1,6 @@
 #include "engine/replay/recording_file.h"
 
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -16,6 +15,16 @@ constexpr size_t kTrailerSize = 4;
 constexpr uint64_t kMaxFrames = 10'000'000;
 constexpr uint64_t kMaxSteps = 10'000'000;
 
+// The bits of a number as another type of the same size (std::bit_cast, which the browser
+// build's standard library lacks).
+template <typename To, typename From>
+To bitsAs(From from) {
+  static_assert(sizeof(To) == sizeof(From));
+  To to;
+  std::memcpy(&to, &from, sizeof to);
+  return to;
+}
+
 class Writer {
  public:
   std::vector<uint8_t> bytes;
@@ -29,8 +38,8 @@ class Writer {
   void u64(uint64_t v) {
     for (int i = 0; i < 8; ++i) u8(static_cast<uint8_t>(v >> (8 * i)));
   }
-  void f32(float v) { u32(std::bit_cast<uint32_t>(v)); }
-  void f64(double v) { u64(std::bit_cast<uint64_t>(v)); }
+  void f32(float v) { u32(bitsAs<uint32_t>(v)); }
+  void f64(double v) { u64(bitsAs<uint64_t>(v)); }
   void str(const std::string& s) {
     const size_t n = std::min<size_t>(s.size(), 0xFFFF);
     u16(static_cast<uint16_t>(n));
@@ -96,12 +105,12 @@ class Reader {
     return v == 1;
   }
   float f32(const char* what) {
-    float v = std::bit_cast<float>(u32(what));
+    float v = bitsAs<float>(u32(what));
     if (!std::isfinite(v)) fail(std::string(what) + " is not a finite number");
     return v;
   }
   double f64(const char* what) {
-    double v = std::bit_cast<double>(u64(what));
+    double v = bitsAs<double>(u64(what));
     if (!std::isfinite(v)) fail(std::string(what) + " is not a finite number");
     return v;
   }

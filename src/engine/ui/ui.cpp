@@ -4,6 +4,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/ui/ui_icons.h"
+#include "engine/ui/ui_input.h"
 
 namespace engine {
 
@@ -134,6 +135,9 @@ Button* hitTestButton(World& world, Vec2 point, Vec2 canvasSize) {
 }
 
 Vec2 canvasSizeOf(const GameObject& o) {
+  // In a window the canvas is the window's own (wider or taller than the reference on most
+  // phones, with what is anchored to its edges moved with them), which the UI's input knows.
+  if (const auto* input = o.world().findSystem<UiInput>()) return input->canvasSize();
   for (const GameObject* p = &o; p; p = p->parent())
     if (const auto* c = p->findComponent<Canvas>()) return c->referenceSize;
   return {1280, 720};

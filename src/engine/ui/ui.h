@@ -49,7 +49,8 @@ struct UiBox {
 
 // The box of `object` laid out against its parents, up to its canvas of `canvasSize`.
 UiBox layoutBox(const GameObject& object, Vec2 canvasSize);
-// The reference size of the canvas `object` is drawn on (its nearest Canvas at or above it);
+// The size of the canvas `object` is drawn on, in reference pixels: in a window, the window's
+// (UiInput's canvas size); without one, its nearest Canvas's reference size at or above it, or
 // 1280 x 720 when it is on none.
 Vec2 canvasSizeOf(const GameObject& object);
 

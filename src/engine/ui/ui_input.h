@@ -24,6 +24,7 @@ class UiInput : public WorldSystem {
  public:
   // The canvas size, in reference pixels, the pointers are laid out against (UiScreen).
   void setCanvasSize(Vec2 size) { canvasSize_ = size; }
+  Vec2 canvasSize() const { return canvasSize_; }
   void frameStarted(World& world) override;
 
  private:

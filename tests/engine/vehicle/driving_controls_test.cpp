@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "engine/ui/ui.h"
+#include "engine/ui/ui_input.h"
 #include "vehicle_world.h"
 #include "engine/vehicle/vehicle_switches.h"
 
@@ -250,3 +252,32 @@ TEST(DrivingControls, TiltSteersInProportionToTheRollWithADeadZoneAndNothingLyin
 }
 
 }  // namespace
+
+// A phone is wider than 16:9: the canvas grows (1412x652 for 844x390 points at twice the
+// density) and the pedals, anchored to its right edge, move with it. A finger must find them
+// where they are drawn, not where they would be on the 1280x720 reference.
+TEST(DrivingControls, PedalsAnchoredToTheEdgeAreHitWhereAWiderCanvasDrawsThem) {
+  struct Case {
+    const char* name;
+    Vec2 canvas;
+    Vec2 finger;
+    float throttle;
+  };
+  const Vec2 wide{1412, 652};
+  const float shift = wide.x - 1280;  // how far the right edge moved
+  const Case cases[] = {
+      {"on the pedal, drawn at the wide canvas's edge", wide,
+       vehicle_testing::kThrottlePedal + Vec2{shift, 0}, 1},
+      {"where the pedal would be on the reference canvas", wide,
+       vehicle_testing::kThrottlePedal, 0},
+      {"on the pedal of a reference-sized window", {1280, 720}, vehicle_testing::kThrottlePedal, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DrivingWorld w;
+    w.t.world().addSystem(std::make_unique<engine::UiInput>()).setCanvasSize(c.canvas);
+    w.touch(c.finger, true);
+    w.steps(2);
+    EXPECT_FLOAT_EQ(w.controller().lastCommand().throttle, c.throttle);
+  }
+}
