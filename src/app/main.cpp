@@ -24,6 +24,7 @@
 #include "engine/register.h"
 #include "engine/render/material.h"
 #include "engine/render/material_file.h"
+#include "engine/replay/ghost_store.h"
 #include "engine/scene/scene_files.h"
 #include "engine/settings/settings_file.h"
 #include "game/register.h"
@@ -293,6 +294,8 @@ int main(int argc, char** argv) {
   game::defineGameSettings(world);
   engine::useSettingsFile(world, dirs.config / engine::SettingsFile::kFileName);
   game::followSteeringSetting(world);
+  // The best attempt of each level and car, raced as a ghost.
+  engine::GhostStore::of(world).setFolder(dirs.data / "ghosts");
   world.setDevice(std::make_unique<engine::HeadlessDevice>(world.log()));
   // The real mixer, with no device: game code's sound calls take the same path as in a window.
   engine::installAudio(world, std::make_unique<engine::AudioSystem>());

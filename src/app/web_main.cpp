@@ -1,7 +1,7 @@
 // fourcorners in a browser page: the same game and console as the desktop program, on the
 // web platform (engine/platform/web_app.h). The page (web_page.js) passes the query's
-// `script` and `scene` as --script FILE and --scene NAME; the saved game lives in
-// WebStorage::kFolder, the data under /assets and the UI font under /fonts.
+// `script` and `scene` as --script FILE and --scene NAME; the saved game (and the ghosts) live
+// in WebStorage::kFolder, the data under /assets and the UI font under /fonts.
 //
 // Everything that lives on after main() returns (the frame loop goes on without it) is
 // allocated, never on main()'s stack.
@@ -25,6 +25,7 @@
 #include "engine/register.h"
 #include "engine/render/material.h"
 #include "engine/render/material_file.h"
+#include "engine/replay/ghost_store.h"
 #include "engine/scene/scene_files.h"
 #include "engine/settings/settings_file.h"
 #include "game/register.h"
@@ -99,6 +100,8 @@ int main(int argc, char** argv) {
   engine::useSettingsFile(world, std::string(engine::WebStorage::kFolder) + "/" +
                                      engine::SettingsFile::kFileName);
   game::followSteeringSetting(world);
+  // The best attempt of each level and car, raced as a ghost: kept in the browser's storage too.
+  engine::GhostStore::of(world).setFolder(std::string(engine::WebStorage::kFolder) + "/ghosts");
   world.setSceneSource(std::make_unique<engine::SceneFiles>(engine::findDataDir()));
   for (const std::string& p : engine::loadMaterialFile(engine::MaterialLibrary::of(world),
                                                        engine::findDataDir() / "materials.json"))

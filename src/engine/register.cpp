@@ -23,6 +23,10 @@
 #include "engine/ui/ui.h"
 #include "engine/ui/version_text.h"
 #include "engine/ui/ui_console.h"
+#include "engine/replay/ghost_car.h"
+#include "engine/replay/replay_console.h"
+#include "engine/replay/replay_scrub_bar.h"
+#include "engine/replay/rewind_button.h"
 #include "engine/vehicle/car_controller.h"
 #include "engine/vehicle/driving_console.h"
 #include "engine/vehicle/driving_controls.h"
@@ -63,6 +67,9 @@ void registerEngineClasses(ClassRegistry& r) {
   r.add<GuideLines>("GuideLines");
   r.add<ParkingSensors>("ParkingSensors");
   r.add<ParkingSensorDisplay>("ParkingSensorDisplay");
+  r.add<RewindButton>("RewindButton");
+  r.add<ReplayScrubBar>("ReplayScrubBar");
+  r.add<GhostCar>("GhostCar");
 }
 
 void addEngineConsoleCommands(Console& console) {
@@ -71,6 +78,7 @@ void addEngineConsoleCommands(Console& console) {
   addAudioConsoleCommands(console);
   addAdsConsoleCommands(console);
   addDrivingConsoleCommands(console);
+  addReplayConsoleCommands(console);
   addSettingsConsoleCommands(console);
   addPlatformConsoleCommands(console);
 }

@@ -21,6 +21,15 @@ void Animator::onEnable() {
 void Animator::update() {
   if (progress() >= 1.0f && elapsed_ > 0) return;
   elapsed_ += world().time().deltaTime();
+  applyPose();
+}
+
+void Animator::setElapsed(float seconds) {
+  elapsed_ = seconds > 0 ? seconds : 0;
+  if (captured_) applyPose();
+}
+
+void Animator::applyPose() {
   float k = progress();
   k = k * k * (3 - 2 * k);
   gameObject().setLocalPosition(startPosition_ + moveBy * k);

@@ -19,11 +19,16 @@ class Animator : public Component {
   // 0 before the first frame of play, 1 once the end pose is reached.
   float progress() const { return duration > 0 ? clamp01(elapsed_ / duration) : 1.0f; }
   void play() { setEnabled(true); }
+  // Seconds of play so far; setting it (a rewind) puts the object at that point at once when
+  // the animator is enabled.
+  float elapsed() const { return elapsed_; }
+  void setElapsed(float seconds);
   static void reflect(ClassBuilder<Animator>& c);
 
  private:
   void onEnable() override;
   void update() override;
+  void applyPose();
   bool captured_ = false;
   Vec3 startPosition_;
   Quat startRotation_;

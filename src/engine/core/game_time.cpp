@@ -8,6 +8,7 @@ namespace engine {
 int GameTime::advance(float unscaledSeconds) {
   if (!(unscaledSeconds > 0) || !std::isfinite(unscaledSeconds)) unscaledSeconds = 0;
   unscaledSeconds = std::min(unscaledSeconds, kMaxFrameSeconds);
+  frameStart_ = phase();
   ++frameCount_;
   unscaledDeltaTime_ = unscaledSeconds;
   unscaledClock_ += unscaledSeconds;
@@ -25,6 +26,13 @@ int GameTime::advance(float unscaledSeconds) {
   fixedAccumulator_ -= due * static_cast<double>(kFixedStep);
   if (fixedAccumulator_ < 0) fixedAccumulator_ = 0;
   return static_cast<int>(due);
+}
+
+void GameTime::setPhase(const Phase& p) {
+  clock_ = p.clock;
+  unscaledClock_ = p.unscaledClock;
+  fixedAccumulator_ = p.fixedAccumulator;
+  setTimeScale(p.timeScale);
 }
 
 float FrameClock::tick(double now, float firstFrame) {

@@ -43,6 +43,20 @@ class GameTime {
   static constexpr float kMaxFrameSeconds = 86400;
   int advance(float unscaledSeconds);
 
+  // What decides how a run's frames line up with its physics steps and delayed calls: the
+  // clocks, the part of a step carried over and the time scale. A replay restores the phase a
+  // recorded stretch began with, so the same frames give the same steps.
+  struct Phase {
+    double clock = 0;
+    double unscaledClock = 0;
+    double fixedAccumulator = 0;
+    float timeScale = 1;
+  };
+  Phase phase() const { return {clock_, unscaledClock_, fixedAccumulator_, timeScale_}; }
+  // The phase as it was when the current frame began (before its advance).
+  const Phase& frameStartPhase() const { return frameStart_; }
+  void setPhase(const Phase& phase);
+
  private:
   float timeScale_ = 1;
   float deltaTime_ = 0;
@@ -51,6 +65,7 @@ class GameTime {
   double unscaledClock_ = 0;
   double fixedAccumulator_ = 0;
   uint64_t frameCount_ = 0;
+  Phase frameStart_;
 };
 
 // Turns measured wall-clock ticks into frame lengths for GameTime::advance, capping a single

@@ -246,6 +246,11 @@ bool World::suspended(Suspension reason) const {
 }
 
 void World::runFrame(float unscaledSeconds) {
+  struct InFrame {
+    bool& flag;
+    explicit InFrame(bool& f) : flag(f) { flag = true; }
+    ~InFrame() { flag = false; }
+  } inFrame(inFrame_);
   if (suspended()) {
     forEachSystem([&](WorldSystem& s) { s.frameStarted(*this); });
     forEachSystem([&](WorldSystem& s) { s.draw(*this); });
@@ -407,6 +412,7 @@ void World::callOperation(Component& target, const OperationInfo& op) {
 }
 
 void World::runCalls(const std::vector<OperationCall>& calls) {
+  for (const auto& observer : pressObservers_) observer(calls);
   for (const OperationCall& call : calls) {
     GameObject* target = call.target.get();
     const ClassInfo* cls = classes_.find(call.className);

@@ -134,6 +134,8 @@ class World {
 
   // --- The frame ---
   void runFrame(float unscaledSeconds);
+  // True while runFrame runs (a tap handled in the frame), false between frames (a script's).
+  bool inFrame() const { return inFrame_; }
   // Why the game is suspended. Each owner sets and clears only its own reason, so one owner
   // cannot resume a game that another still holds (an ad closed while the app is in the
   // background stays suspended until it comes back).
@@ -156,9 +158,14 @@ class World {
   // --- Operations by name, events and failures ---
   // Runs `op` on `target` under the class's guard policy.
   void callOperation(Component& target, const OperationInfo& op);
-  // Runs each call of a press list, in order. An entry whose target or class is gone is
-  // logged as an error and skipped.
+  // Runs each call of a press list, in order (a player's tap on a button). An entry whose
+  // target or class is gone is logged as an error and skipped.
   void runCalls(const std::vector<OperationCall>& calls);
+  // Hears of every press list before it runs (a recording of the run notes the player's
+  // presses). Observers stay for the World's lifetime.
+  void addPressObserver(std::function<void(const std::vector<OperationCall>&)> observer) {
+    pressObservers_.push_back(std::move(observer));
+  }
   // Delivers a trigger entry / collision entry to the active components of `receiver` now.
   void deliverTrigger(GameObject& receiver, const TriggerContact& contact);
   void deliverCollision(GameObject& receiver, const Collision& collision);
@@ -279,6 +286,7 @@ class World {
   bool creatingScene_ = false;
   std::vector<ObjectId> built_;
   uint8_t suspendedBy_ = 0;  // Suspension bits
+  bool inFrame_ = false;
 
   std::string sceneName_;
   std::string pendingScene_;
@@ -294,6 +302,7 @@ class World {
 
   int swallowed_ = 0;
   std::function<void(const std::string&)> verboseSink_;
+  std::vector<std::function<void(const std::vector<OperationCall>&)>> pressObservers_;
 };
 
 // Finds the component of `cls`'s class on `object`, or throws MissingComponentError.

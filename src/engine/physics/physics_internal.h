@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <unordered_set>
 #include <vector>
@@ -149,8 +150,12 @@ struct PhysicsState {
     bool trigger;  // a: the trigger, b: the entering collider
     Ref<Collider> a, b;
     float impactSpeed;
+    uint64_t step;
   };
   std::vector<Entry> entries;
+  // Hear of each entry just before it is delivered (PhysicsWorld::addEntryObserver).
+  std::vector<std::function<void(const PhysicsWorld::EntryReport&)>> entryObservers;
+  bool delivering = false;  // inside deliverEntries: the state is not renewed under it
 
   void flush();
   void place(ColliderRecord& rec, BodyRecord* owner);

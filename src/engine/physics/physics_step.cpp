@@ -141,7 +141,7 @@ void PhysicsState::noteContacts() {
       btVector3 rel = velocityAt(a->child >= 0 ? a->body : nullptr, pt.getPositionWorldOnA()) -
                       velocityAt(b->child >= 0 ? b->body : nullptr, pt.getPositionWorldOnB());
       float impact = std::fabs(rel.dot(pt.m_normalWorldOnB));
-      entries.push_back({false, a->handle, b->handle, impact});
+      entries.push_back({false, a->handle, b->handle, impact, steps});
     }
   }
   noteTriggerOverlaps();
@@ -149,21 +149,33 @@ void PhysicsState::noteContacts() {
 }
 
 void PhysicsState::deliverEntries(World& world) {
-  std::vector<Entry> delivering;
-  delivering.swap(entries);
+  std::vector<Entry> noted;
+  noted.swap(entries);
+  // A component that hears of an entry may take the last body and collider out and add one:
+  // PhysicsWorld::renewIfEmpty waits, as this state is still in use.
+  struct Delivering {
+    bool& flag;
+    explicit Delivering(bool& f) : flag(f) { flag = true; }
+    ~Delivering() { flag = false; }
+  } inDelivery(delivering);
   auto live = [](const Ref<Collider>& r) -> Collider* {
     Collider* c = r.get();
     return c && c->isActiveAndEnabled() ? c : nullptr;
   };
-  for (const Entry& e : delivering) {
+  for (const Entry& e : noted) {
     if (e.trigger) {
       Collider* trigger = live(e.a);
       Collider* other = live(e.b);
       if (!trigger || !other) continue;
       GameObject& t = trigger->gameObject();
+      for (const auto& observer : entryObservers)
+        observer({true, &t, &other->gameObject(), e.step, 0});
       world.deliverTrigger(t, TriggerContact{&t, &other->gameObject(), other->bodyObject()});
       continue;
     }
+    if (Collider* a = live(e.a), *b = live(e.b); a && b)
+      for (const auto& observer : entryObservers)
+        observer({false, &a->gameObject(), &b->gameObject(), e.step, e.impactSpeed});
     // Each side hears of the other on its collider's object and, when different, on its
     // body's object; every delivery may hide or destroy a party, so each is checked anew.
     for (int side = 0; side < 2; ++side) {

@@ -48,6 +48,10 @@ uint64_t PhysicsWorld::stepsTaken() const {
   return state_->steps;
 }
 
+void PhysicsWorld::addEntryObserver(std::function<void(const EntryReport&)> observer) {
+  state_->entryObservers.push_back(std::move(observer));
+}
+
 size_t PhysicsWorld::bodyCount() const {
   size_t n = 0;
   for (auto& b : state_->bodies) n += b->inWorld ? 1 : 0;
@@ -78,8 +82,22 @@ void PhysicsWorld::afterPhysics(World& world) {
   state_->deliverEntries(world);
 }
 
+void PhysicsWorld::renewIfEmpty() {
+  PhysicsState& w = *state_;
+  if (w.delivering || w.colliders.empty() || !w.bodies.empty()) return;
+  for (const auto& c : w.colliders)
+    if (c) return;
+  auto fresh = std::make_unique<PhysicsState>();
+  fresh->world = w.world;
+  fresh->steps = w.steps;
+  fresh->dynamics.setGravity(w.dynamics.getGravity());
+  fresh->entryObservers = std::move(w.entryObservers);
+  state_ = std::move(fresh);
+}
+
 void PhysicsWorld::add(Rigidbody& rb) {
   if (rb.record_) return;
+  renewIfEmpty();
   auto rec = std::make_unique<BodyRecord>();
   rec->component = &rb;
   rec->handle = &rb;
@@ -103,6 +121,7 @@ void PhysicsWorld::remove(Rigidbody& rb) {
 
 void PhysicsWorld::add(Collider& c) {
   if (c.record_) return;
+  renewIfEmpty();
   PhysicsState& w = *state_;
   auto rec = std::make_unique<ColliderRecord>();
   rec->component = &c;

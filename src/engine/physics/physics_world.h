@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -68,6 +69,20 @@ class PhysicsWorld : public WorldSystem {
   void flushPending();
 
   uint64_t stepsTaken() const;
+
+  // An entry as afterPhysics delivers it: a trigger entry (`first` the trigger's object,
+  // `second` the entering collider's object) or a contact that began (the two colliders'
+  // objects). `step` is the stepsTaken() count of the step it began in. Pointers are valid for
+  // the call only.
+  struct EntryReport {
+    bool trigger = false;
+    GameObject* first = nullptr;
+    GameObject* second = nullptr;
+    uint64_t step = 0;
+    float impactSpeed = 0;  // metres per second along the normal, contacts only
+  };
+  // Hears of every entry just before it is delivered; observers stay for the world's lifetime.
+  void addEntryObserver(std::function<void(const EntryReport&)> observer);
   size_t bodyCount() const;      // rigid bodies in the world
   size_t colliderCount() const;  // colliders in the world (solid and triggers)
 
@@ -83,6 +98,11 @@ class PhysicsWorld : public WorldSystem {
 
  private:
   friend PhysicsState& physicsStateOf(PhysicsWorld& physics);
+  // Once everything has left (a scene change), the next body or collider finds a fresh Bullet
+  // world: its broadphase tree, pair cache and solver keep the order earlier objects left
+  // them in, and with it the order of contacts, so a level played after another would not go
+  // exactly as it goes in a fresh world.
+  void renewIfEmpty();
   std::unique_ptr<PhysicsState> state_;
 };
 

@@ -1,5 +1,6 @@
 #include "engine/physics/rigidbody.h"
 
+#include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics_internal.h"
 
@@ -50,6 +51,28 @@ void Rigidbody::setAngularVelocity(Vec3 w) {
     b->setAngularVelocity(toBullet(w));
     b->activate(true);
   }
+}
+
+void Rigidbody::setState(Vec3 position, Quat rotation, Vec3 velocity, Vec3 angularVelocity) {
+  GameObject& o = gameObject();
+  o.setPosition(position);
+  o.setRotation(rotation);
+  BodyRecord* rec = record_;
+  btRigidBody* b = bulletBodyOf(*this);
+  if (!rec || !b || rec->kinematic) return;
+  // The object's pose as the physics reads it back, so the next step sees no script move.
+  const Pose p = poseOf(o);
+  const btTransform t = bodyTransform(*rec, p);
+  b->setWorldTransform(t);
+  b->setInterpolationWorldTransform(t);
+  b->setLinearVelocity(toBullet(velocity));
+  b->setAngularVelocity(toBullet(angularVelocity));
+  b->setInterpolationLinearVelocity(toBullet(velocity));
+  b->setInterpolationAngularVelocity(toBullet(angularVelocity));
+  b->clearForces();
+  b->activate(true);
+  rec->syncedPosition = p.position;
+  rec->syncedRotation = p.rotation;
 }
 
 void Rigidbody::addForce(Vec3 f) {

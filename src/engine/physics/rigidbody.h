@@ -39,6 +39,10 @@ class Rigidbody : public Component {
   void setVelocity(Vec3 metresPerSecond);
   Vec3 angularVelocity() const;
   void setAngularVelocity(Vec3 radiansPerSecond);
+  // Puts a dynamic body and its object at a world pose with the given velocities at once (a
+  // rewind going back to an earlier moment), keeping the velocities that moving the object by
+  // script would zero. A kinematic body or one not in the world only has its object moved.
+  void setState(Vec3 position, Quat rotation, Vec3 velocity, Vec3 angularVelocity);
   // Adds a force (newtons, world axes) at the centre of mass for the next physics step.
   void addForce(Vec3 newtons);
   // True once the body is in the physics world (from the first step or query after it was

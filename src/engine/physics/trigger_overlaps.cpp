@@ -106,7 +106,7 @@ void PhysicsState::noteTriggerOverlaps() {
       if (!c || c == trigger || (c->body && c->body == trigger->body)) return;
       const uint64_t key = pairKey(trigger->slot, c->slot);
       if (touchingNow.insert(key).second && !touching.count(key))
-        entries.push_back({true, trigger->handle, c->handle, 0});
+        entries.push_back({true, trigger->handle, c->handle, 0, steps});
     };
 
     const btBoxShape* triggerBox = asBox(triggerObject->getCollisionShape());

@@ -55,7 +55,7 @@ const std::vector<std::string>& uiIconNames() {
       "lock",    "arrow-left", "arrow-right",    "arrow-up", "arrow-down",  "pause",
       "play",    "gear",       "steering-wheel", "pedal",    "pedal-brake", "home",
       "restart", "star",       "check",          "close",    "sound-on",    "sound-off",
-      "camera"};
+      "rewind",  "replay",     "camera"};
   return names;
 }
 
@@ -96,6 +96,12 @@ bool drawUiIcon(ImDrawList& dl, std::string_view name, ImVec2 min, ImVec2 max, I
     dl.AddCircleFilled(g.at(50, 54), g.len(11), col, 24);
   } else if (name == "play") {
     dl.AddTriangleFilled(g.at(30, 16), g.at(84, 50), g.at(30, 84), col);
+  } else if (name == "rewind") {
+    dl.AddTriangleFilled(g.at(50, 18), g.at(50, 82), g.at(10, 50), col);
+    dl.AddTriangleFilled(g.at(90, 18), g.at(90, 82), g.at(50, 50), col);
+  } else if (name == "replay") {
+    dl.AddCircle(g.at(50, 50), g.len(34), col, 32, g.len(9));
+    dl.AddTriangleFilled(g.at(40, 32), g.at(68, 50), g.at(40, 68), col);
   } else if (name == "gear") {
     dl.AddCircle(g.at(50, 50), g.len(24), col, 32, g.len(15));
     for (int i = 0; i < 8; ++i) {

@@ -257,6 +257,7 @@ void CarController::fixedUpdate() {
   if (!ensureVehicle()) return;
   const DrivingControls* panel = controls.get();
   command_ = panel ? panel->command() : DriveCommand{};
+  if (commandFilter) command_ = commandFilter(command_);
   const float dt = GameTime::kFixedStep;
   const float v = forwardSpeed();
   const float ahead = std::clamp(command_.throttle, 0.0f, 1.0f);

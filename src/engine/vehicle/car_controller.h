@@ -22,6 +22,7 @@
 // hidden or leaves the physics world stops calling, and its note fades out by itself.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -89,7 +90,12 @@ class CarController : public Component {
   // Whether the car is in reverse: rolling backwards, or standing with the controls asking to
   // back up. Standing with no pedal keeps the last direction; a car starts out going forwards.
   bool reversing() const { return reversing_; }
-  // What the controls asked in the last physics step.
+
+  // Sits between the controls and the car, once per physics step in which the car drives: it
+  // gets what the controls ask and returns what the car does. A recording notes the commands
+  // here, and a replay or a rewind gives its own. Unset: the controls' command is used.
+  std::function<DriveCommand(const DriveCommand&)> commandFilter;
+  // What the car did in the last physics step (after the filter).
   const DriveCommand& lastCommand() const { return command_; }
   // The share of the engine's (or the reverse gear's) full force it gave in the last physics
   // step, 0..1: what the engine note hears as the throttle.

@@ -56,6 +56,8 @@ class BezierMover : public engine::Component {
   // The path parameter: segment number plus the fraction along it, kept below the number of
   // waypoints (the path repeats with that period).
   float pathParameter() const { return time; }
+  // Puts the mover back to an earlier parameter (a rewind restores its object's pose too).
+  void setPathParameter(float t) { time = t; }
   // One frame's step; `progress` is not used (the per-frame call passes 0).
   void Move(float progress);
 

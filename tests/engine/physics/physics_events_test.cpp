@@ -9,6 +9,7 @@
 
 #include "engine/automation/console.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/physics_internal.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/register.h"
@@ -16,6 +17,7 @@
 
 using engine::GameObject;
 using engine::Vec3;
+using testing::Contains;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
@@ -66,10 +68,30 @@ class Hider : public engine::Component {
   }
 };
 
+// On the first trigger entry it hears, hides its own object and `other` and shows both again:
+// for a moment nothing is left in the physics world, in the middle of the frame's deliveries.
+class Reshuffler : public engine::Component {
+ public:
+  engine::Ref<GameObject> other;
+  static void reflect(engine::ClassBuilder<Reshuffler>& c) { c.field("other", &Reshuffler::other); }
+
+ private:
+  void onTriggerEnter(const engine::TriggerContact&) override {
+    if (done_) return;
+    done_ = true;
+    gameObject().setActive(false);
+    other->setActive(false);
+    gameObject().setActive(true);
+    other->setActive(true);
+  }
+  bool done_ = false;
+};
+
 struct Physics : ::testing::Test {
   testing_support::TestWorld t{[](engine::ClassRegistry& r) {
     r.add<Recorder>("Recorder");
     r.add<Hider>("Hider");
+    r.add<Reshuffler>("Reshuffler");
   }};
   engine::CaptureSink log{t.log()};
   void SetUp() override {
@@ -331,6 +353,87 @@ TEST_F(Physics, AnEntryWhoseColliderWasHiddenBeforeDeliveryIsDropped) {
   EXPECT_THAT(take(), ElementsAre("Gate trigger Tail tag Untagged body Sled"));
   steps(5);
   EXPECT_THAT(take(), IsEmpty());
+}
+
+// Entry observers hear each entry that is delivered, with the step it began in, just before the
+// components do.
+TEST_F(Physics, EntryObserversHearEachDeliveredEntryWithTheStepItBeganIn) {
+  load(kGateAndSled);
+  std::vector<std::string> reports;
+  std::vector<size_t> heardBefore;
+  physics().addEntryObserver([&](const engine::PhysicsWorld::EntryReport& e) {
+    reports.push_back((e.trigger ? "trigger " : "contact ") + e.first->name() + " " +
+                      e.second->name() + " step " + std::to_string(e.step));
+    heardBefore.push_back(heard().size());
+  });
+  steps(3);
+  t.object("Sled").setPosition({0, 1, 0});
+  // Two steps in one frame: the entries began in the first of them (step 4).
+  t.world().runFrame(2 * kStep);
+  EXPECT_EQ(physics().stepsTaken(), 5u);
+  EXPECT_EQ(take().size(), 2u);
+  EXPECT_THAT(reports,
+              UnorderedElementsAre("trigger Gate Nose step 4", "trigger Gate Tail step 4"));
+  EXPECT_THAT(heardBefore, ElementsAre(0u, 1u));
+}
+
+// Once every body and collider has left, the next one finds a fresh Bullet world, which keeps
+// the step count, the gravity and the entry observers, and works as the first one did.
+TEST_F(Physics, AWorldThatEverythingLeftIsRenewedWithItsStepsGravityAndObservers) {
+  load(kBallOnCrate);
+  int reports = 0;
+  physics().addEntryObserver([&](const engine::PhysicsWorld::EntryReport&) { ++reports; });
+  physics().setGravity({0, -5, 0});
+  steps(150);
+  EXPECT_GT(reports, 0);
+  take();
+  for (const char* name : {"Ground", "Crate", "Ball"}) t.object(name).setActive(false);
+  EXPECT_EQ(physics().bodyCount() + physics().colliderCount(), 0u);
+  steps(2);
+  reports = 0;
+  const btDiscreteDynamicsWorld* before = &engine::physicsStateOf(physics()).dynamics;
+  for (const char* name : {"Ground", "Crate", "Ball"}) t.object(name).setActive(true);
+  EXPECT_NE(&engine::physicsStateOf(physics()).dynamics, before);
+  t.object("Ball").setPosition({0.1f, 3, 0});
+  steps(150);
+  EXPECT_EQ(physics().stepsTaken(), 302u);
+  EXPECT_EQ(physics().gravity().y, -5.0f);
+  EXPECT_GT(reports, 0);
+  EXPECT_THAT(take(), Contains("Ball collision Crate collider Crate"));
+  EXPECT_NEAR(t.object("Ball").position().y, 1.3f, 0.05f);
+}
+
+// A component that empties the physics world and fills it again while hearing an entry does so
+// in the world being delivered from: the entries still to come are delivered, and the objects
+// shown again enter anew at the next step.
+TEST_F(Physics, EmptyingTheWorldWhileHearingAnEntryKeepsTheWorldBeingDelivered) {
+  load(R"(
+    {"name": "Gate", "position": [0, 1, 0], "components": [
+      {"type": "Collider", "size": [2, 2, 2], "isTrigger": true}, {"type": "Recorder"},
+      {"type": "Reshuffler", "other": "Sled"}]},
+    {"name": "Sled", "position": [-10, 1, 0], "components": [
+      {"type": "Rigidbody", "isKinematic": true}],
+     "children": [
+      {"name": "Nose", "position": [0.5, 0, 0],
+       "components": [{"type": "Collider", "size": [0.5, 0.5, 0.5]}]},
+      {"name": "Tail", "position": [-0.5, 0, 0],
+       "components": [{"type": "Collider", "size": [0.5, 0.5, 0.5]}]}]})");
+  int reports = 0;
+  physics().addEntryObserver([&](const engine::PhysicsWorld::EntryReport&) { ++reports; });
+  steps(2);
+  const btDiscreteDynamicsWorld* before = &engine::physicsStateOf(physics()).dynamics;
+  t.object("Sled").setPosition({0, 1, 0});
+  steps(1);
+  EXPECT_EQ(take().size(), 2u);
+  EXPECT_EQ(reports, 2);
+  steps(1);
+  EXPECT_EQ(take().size(), 2u);
+  EXPECT_EQ(reports, 4);
+  steps(5);
+  EXPECT_THAT(take(), IsEmpty());
+  EXPECT_EQ(&engine::physicsStateOf(physics()).dynamics, before);
+  EXPECT_EQ(physics().colliderCount(), 3u);
+  EXPECT_EQ(physics().bodyCount(), 1u);
 }
 
 TEST_F(Physics, StaticCollidersFollowTheirObjectsAndDynamicBodiesMovedByScriptStopThere) {
