@@ -15,9 +15,8 @@ Settings& known(Console& c, const std::string& name) {
 }  // namespace
 
 void addSettingsConsoleCommands(Console& console) {
-  console.addQuery("setting", 1, [](Console& c, const Console::Args& a) {
-    return known(c, a[0]).get(a[0]);
-  });
+  console.addQuery("setting", 1,
+                   [](Console& c, const Console::Args& a) { return known(c, a[0]).get(a[0]); });
   console.addCommand("set-setting", 2, 2, [](Console& c, const Console::Args& a) {
     Settings& s = known(c, a[0]);
     std::string why;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/core/safe_file.h"
 #include "engine/settings/atomic_file.h"
 #include "engine/settings/settings.h"
 
@@ -43,18 +44,18 @@ SettingsFile::~SettingsFile() {
 }
 
 void SettingsFile::load() {
-  std::error_code ec;
-  if (!std::filesystem::exists(file_, ec)) return;
-  std::ifstream in(file_, std::ios::binary);
-  if (!in) {
+  // Regular files only, and small: a FIFO or a link to a device at this path must neither
+  // block the game nor fill its memory.
+  constexpr size_t kMaxSettingsBytes = 256 * 1024;
+  FileRead read = readRegularFile(file_, kMaxSettingsBytes);
+  if (read.status == FileRead::Status::Missing) return;
+  if (!read.ok()) {
     writable_ = false;
-    log_.warning("Settings: cannot read " + file_.string() + ": " + std::strerror(errno) +
+    log_.warning("Settings: cannot read " + file_.string() + ": " + read.error +
                  "; this run keeps its changes in memory and leaves the file as it is");
     return;
   }
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  std::istringstream lines(buffer.str());
+  std::istringstream lines(read.content);
 
   std::vector<std::string> problems;
   auto problem = [&](int lineNo, const std::string& what) {
@@ -87,7 +88,8 @@ void SettingsFile::load() {
     }
     std::string why;
     if (!settings_.accepts(name, value, &why)) {
-      problem(lineNo, name + " " + why + ", so it is back to " + settings_.definition(name).defaultValue);
+      problem(lineNo,
+              name + " " + why + ", so it is back to " + settings_.definition(name).defaultValue);
       continue;
     }
     settings_.set(name, value);

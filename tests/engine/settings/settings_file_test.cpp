@@ -67,13 +67,13 @@ TEST_F(SettingsFileTest, ChangedValuesSurviveARestartAndAMissingFileMeansDefault
 TEST_F(SettingsFileTest, APartlyValidFileKeepsEveryValidSettingAndIsKeptAsideOnce) {
   const std::string damaged =
       "# comment\n"
-      "volume.master=140\n"     // out of range
-      "quality = light\n"       // spaces around are fine
-      "view.ghost=maybe\n"      // not on/off
-      "garbage line\n"          // no '='
-      "=5\n"                    // no name
-      "key.left=A\x01\n"        // not text
-      "later.version=7\n";      // a setting this build does not know: kept
+      "volume.master=140\n"  // out of range
+      "quality = light\n"    // spaces around are fine
+      "view.ghost=maybe\n"   // not on/off
+      "garbage line\n"       // no '='
+      "=5\n"                 // no name
+      "key.left=A\x01\n"     // not text
+      "later.version=7\n";   // a setting this build does not know: kept
   writeFile(damaged);
   {
     engine::Settings s;
@@ -143,17 +143,34 @@ TEST_F(SettingsFileTest, AFileThatCannotBeReadIsLeftAsItIs) {
 }
 
 TEST_F(SettingsFileTest, AFailedWriteIsLoggedAndTheOldFileStays) {
-  // A folder where the file should be: the rename cannot replace it.
-  fs::create_directories(file());
+  // The file is read at start; then a folder takes its place, which no rename can replace.
+  // (A folder there from the start is never written: it is reported and left alone.)
+  std::ofstream(file()) << "volume.master=40\n";
   engine::Settings s;
   define(s);
   engine::SettingsFile f(s, file(), log);
+  fs::remove(file());
+  fs::create_directories(file());
   s.setInt("volume.master", 10);
   f.flush();
   ASSERT_FALSE(captured.lines().empty());
   EXPECT_THAT(captured.lines().back().text, HasSubstr("could not write " + file().string()));
   EXPECT_TRUE(fs::is_directory(file()));
   EXPECT_FALSE(fs::exists(fs::path(file()) += ".tmp"));
+}
+
+TEST_F(SettingsFileTest, SomethingElseThanAFileAtThePathIsReportedAndNeverWrittenOver) {
+  fs::create_directories(file());
+  engine::Settings s;
+  define(s);
+  engine::SettingsFile f(s, file(), log);
+  ASSERT_FALSE(captured.lines().empty());
+  EXPECT_THAT(captured.lines().back().text,
+              HasSubstr("cannot read " + file().string() + ": a directory, not a file"));
+  s.setInt("volume.master", 10);
+  f.flush();
+  EXPECT_TRUE(fs::is_directory(file()));
+  EXPECT_EQ(s.getInt("volume.master"), 10) << "the change is kept for the run";
 }
 
 TEST(SettingsOfWorld, TheWorldsFileIsReadAtOnceAndWrittenAtTheEndOfAFrame) {
