@@ -1,5 +1,9 @@
 #include "fuzz_support.h"
 
+#include "engine/core/reflection.h"
+#include "engine/register.h"
+#include "game/register.h"
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,8 +14,8 @@ namespace fuzz {
 
 const std::filesystem::path& scratch() {
   static const std::filesystem::path dir = [] {
-    auto d = std::filesystem::temp_directory_path() /
-             ("fourcorners-fuzz-" + std::to_string(::getpid()));
+    auto d =
+        std::filesystem::temp_directory_path() / ("fourcorners-fuzz-" + std::to_string(::getpid()));
     std::filesystem::create_directories(d);
     std::atexit([] {
       std::error_code ec;
@@ -31,6 +35,16 @@ void require(bool ok, const char* what) {
   if (ok) return;
   std::fprintf(stderr, "fuzz: invariant broken: %s\n", what);
   std::abort();
+}
+
+engine::ClassRegistry& gameClasses() {
+  static engine::ClassRegistry* registry = [] {
+    auto* r = new engine::ClassRegistry;
+    engine::registerEngineClasses(*r);
+    game::registerGameClasses(*r);
+    return r;
+  }();
+  return *registry;
 }
 
 }  // namespace fuzz

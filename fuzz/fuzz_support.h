@@ -11,6 +11,10 @@
 #include <filesystem>
 #include <string>
 
+namespace engine {
+class ClassRegistry;
+}
+
 namespace fuzz {
 
 // A folder of this process's own under the system's temporary directory, made on first use.
@@ -21,5 +25,8 @@ void writeInput(const std::filesystem::path& file, const uint8_t* data, size_t s
 
 // Aborts with `what` when `ok` is false: the fuzzer records the input as a crash.
 void require(bool ok, const char* what);
+
+// The engine's and the game's component classes, registered once for the process.
+engine::ClassRegistry& gameClasses();
 
 }  // namespace fuzz

@@ -10,16 +10,6 @@
 
 namespace {
 
-const engine::ClassRegistry& classes() {
-  static engine::ClassRegistry* registry = [] {
-    auto* r = new engine::ClassRegistry;
-    engine::registerEngineClasses(*r);
-    game::registerGameClasses(*r);
-    return r;
-  }();
-  return *registry;
-}
-
 // A data folder whose prefabs are the game's own (linked) plus the fuzzed one.
 std::filesystem::path dataFolder() {
   static const std::filesystem::path dir = [] {
@@ -27,8 +17,7 @@ std::filesystem::path dataFolder() {
     std::filesystem::create_directories(d / "scenes");
     std::filesystem::create_directories(d / "prefabs");
     std::error_code ec;
-    for (const auto& e :
-         std::filesystem::directory_iterator(engine::findDataDir() / "prefabs", ec))
+    for (const auto& e : std::filesystem::directory_iterator(engine::findDataDir() / "prefabs", ec))
       std::filesystem::create_symlink(std::filesystem::absolute(e.path()),
                                       d / "prefabs" / e.path().filename(), ec);
     return d;
@@ -49,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::writeInput(dir / "scenes" / "s.json", data, size);
 #endif
   engine::SceneFiles files(dir);
-  for (const std::string& p : files.check(classes(), "s"))
+  for (const std::string& p : files.check(fuzz::gameClasses(), "s"))
     fuzz::require(p.find(dir.string()) == 0, "every problem names a file of the data folder");
   return 0;
 }

@@ -12,23 +12,13 @@
 
 namespace {
 
-engine::ClassRegistry& classes() {
-  static engine::ClassRegistry* registry = [] {
-    auto* r = new engine::ClassRegistry;
-    engine::registerEngineClasses(*r);
-    game::registerGameClasses(*r);
-    return r;
-  }();
-  return *registry;
-}
-
 constexpr long kFrameBudget = 600;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  classes().resetSharedFlags();
-  engine::World world(classes());
+  fuzz::gameClasses().resetSharedFlags();
+  engine::World world(fuzz::gameClasses());
   auto device = std::make_unique<engine::HeadlessDevice>(world.log());
   device->overrideNetwork(engine::NetworkReachability::NotReachable);
   world.setDevice(std::move(device));

@@ -9,20 +9,6 @@
 #include "game/register.h"
 #include "game/settings/game_settings.h"
 
-namespace {
-
-engine::ClassRegistry& classes() {
-  static engine::ClassRegistry* registry = [] {
-    auto* r = new engine::ClassRegistry;
-    engine::registerEngineClasses(*r);
-    game::registerGameClasses(*r);
-    return r;
-  }();
-  return *registry;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto dir = fuzz::scratch() / "settings";
   std::error_code ec;
@@ -30,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::filesystem::create_directories(dir);
   const auto file = dir / engine::SettingsFile::kFileName;
   fuzz::writeInput(file, data, size);
-  engine::World world(classes());
+  engine::World world(fuzz::gameClasses());
   game::defineGameSettings(world);
   engine::Settings& settings = engine::Settings::of(world);
   engine::Log log;

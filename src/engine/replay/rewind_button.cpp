@@ -13,12 +13,7 @@ void RewindButton::reflect(ClassBuilder<RewindButton>& c) {
 }
 
 bool RewindButton::held() const {
-  if (!isActiveAndEnabled()) return false;
-  const std::vector<Pointer>& pointers = world().input().pointers;
-  if (pointers.empty()) return false;
-  UiBox box = layoutBox(gameObject(), canvasSizeOf(gameObject()));
-  return std::any_of(pointers.begin(), pointers.end(),
-                     [&](const Pointer& p) { return p.down && box.contains(p.position); });
+  return isActiveAndEnabled() && pointerDownOn(gameObject(), world().input());
 }
 
 void RewindButton::update() {

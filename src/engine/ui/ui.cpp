@@ -1,5 +1,7 @@
 #include "engine/ui/ui.h"
 
+#include <algorithm>
+
 #include "engine/audio/audio.h"
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
@@ -142,6 +144,13 @@ Vec2 canvasSizeOf(const GameObject& o) {
   for (const GameObject* p = &o; p; p = p->parent())
     if (const auto* c = p->findComponent<Canvas>()) return c->referenceSize;
   return {1280, 720};
+}
+
+bool pointerDownOn(const GameObject& object, const InputState& input) {
+  if (input.pointers.empty()) return false;
+  const UiBox box = layoutBox(object, canvasSizeOf(object));
+  return std::any_of(input.pointers.begin(), input.pointers.end(),
+                     [&](const Pointer& p) { return p.down && box.contains(p.position); });
 }
 
 }  // namespace engine

@@ -15,6 +15,7 @@
 
 #include "engine/core/color.h"
 #include "engine/core/component.h"
+#include "engine/core/input.h"
 #include "engine/core/math.h"
 #include "engine/core/reflection.h"
 
@@ -53,6 +54,9 @@ UiBox layoutBox(const GameObject& object, Vec2 canvasSize);
 // (UiInput's canvas size); without one, its nearest Canvas's reference size at or above it, or
 // 1280 x 720 when it is on none.
 Vec2 canvasSizeOf(const GameObject& object);
+// A pointer of this frame's input is down inside `object`'s layout box (an on-screen pedal or
+// button held by a finger or the mouse).
+bool pointerDownOn(const GameObject& object, const InputState& input);
 
 // Calls `fn` for every shown object of every shown Canvas, in draw order: canvases by
 // sortOrder (ties in scene order), each one's objects depth first from the canvas object

@@ -198,12 +198,7 @@ void DriveButton::reflect(ClassBuilder<DriveButton>& c) {
 }
 
 bool DriveButton::held() const {
-  if (!isActiveAndEnabled()) return false;
-  const std::vector<Pointer>& pointers = world().input().pointers;
-  if (pointers.empty()) return false;
-  UiBox box = layoutBox(gameObject(), canvasSizeOf(gameObject()));
-  return std::any_of(pointers.begin(), pointers.end(),
-                     [&](const Pointer& p) { return p.down && box.contains(p.position); });
+  return isActiveAndEnabled() && pointerDownOn(gameObject(), world().input());
 }
 
 }  // namespace engine
