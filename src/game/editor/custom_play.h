@@ -16,6 +16,7 @@
 #include <string>
 
 #include "game/editor/custom_level.h"
+#include "game/editor/level_library.h"
 
 namespace engine {
 class World;
