@@ -17,11 +17,13 @@ void registerGameClasses(engine::ClassRegistry& r) {
   r.add<SettingChoiceLook>("SettingChoiceLook");
   registerHudClasses(r);
   registerProgressClasses(r);
+  registerEditorClasses(r);
 }
 
 void addGameConsoleCommands(engine::Console& console) {
   addHudConsoleCommands(console);
   addProgressConsoleCommands(console);
+  addEditorConsoleCommands(console);
 }
 
 }  // namespace game
