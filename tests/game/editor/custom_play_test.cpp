@@ -104,6 +104,20 @@ TEST_F(CustomDriving, AFailureAndACompletionLeaveTheProgressAlone) {
   EXPECT_TRUE(game::CustomPlay::of(t.world()).lastResult()->newBest);
 }
 
+TEST_F(CustomDriving, NextGoesBackToWhereItWasStartedFrom) {
+  play(editor_samples::everyKind());
+  controller().next();
+  EXPECT_EQ(t.world().pendingScene(), game::scenes::kLevelSelection);
+  t.frames(1);
+  // A test drive from another screen returns there.
+  game::CustomPlay::of(t.world()).begin({}, editor_samples::everyKind());
+  game::CustomPlay::of(t.world()).setReturnScene(game::scenes::kGarage);
+  t.loadScene(game::scenes::kDriving);
+  t.frames(1);
+  controller().next();
+  EXPECT_EQ(t.world().pendingScene(), game::scenes::kGarage);
+}
+
 TEST_F(CustomDriving, OnceItEndsTheDrivingScreenIsTheBuiltInOneAgain) {
   play(editor_samples::everyKind());
   game::CustomPlay::of(t.world()).end();
