@@ -4,7 +4,8 @@
 // load. Each game run starts the main menu (or the scene the game arguments name) with a
 // warm shader cache: one unmeasured run of each program goes first.
 //
-// Prints per program the median with the fastest and slowest run, and for the games the
+// Prints per program the median with the fastest and slowest run (wall time from exec, and the
+// CPU time all its threads had used by then), and for the games the
 // median of each part of their own `Start-up:` log line. Figures only: nothing is asserted.
 //
 //   startup_bench --floor PATH [--runs N] [--cores LIST] GAME... [-- GAME ARGUMENTS...]
@@ -82,6 +83,7 @@ long long nowNs() {
 
 struct Run {
   double firstFrameMs = 0;
+  double cpuMs = 0;  // the process's CPU time (all its threads) when it presented the frame
   std::vector<std::pair<std::string, double>> parts;  // the game's own breakdown, ms, in order
 };
 
@@ -164,6 +166,7 @@ bool runOnce(const Options& o, const std::string& program, bool isGame, const st
     return false;
   }
   out.firstFrameMs = static_cast<double>(wall - start) / 1e6;
+  out.cpuMs = static_cast<double>(cpu) / 1e6;
   if (isGame) out.parts = startupParts(gameLog);
   return true;
 }
@@ -200,10 +203,10 @@ int main(int argc, char** argv) {
       "interleaved runs%s\n",
       o.runs, pinned.c_str());
   for (size_t p = 0; p < programs.size(); ++p) {
-    std::vector<double> first;
-    for (const Run& r : runs[p]) first.push_back(r.firstFrameMs);
+    std::vector<double> first, cpu;
+    for (const Run& r : runs[p]) first.push_back(r.firstFrameMs), cpu.push_back(r.cpuMs);
     const std::string label = (p == 0 ? "floor " : "game ") + programs[p] + ":";
-    std::printf("  %-44s %s\n", label.c_str(), spread(first).c_str());
+    std::printf("  %-44s %s, CPU %s\n", label.c_str(), spread(first).c_str(), spread(cpu).c_str());
     if (p == 0) continue;
     // The game's own breakdown, part by part, in the order its line gives them.
     std::vector<std::string> order;
