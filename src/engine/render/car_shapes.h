@@ -1,11 +1,12 @@
 // The car bodies: one design per body, each a side profile lofted across the car's width, with
 // wheel arches over its hubs, a glasshouse (windscreen, side and rear windows between painted
-// pillars and a painted roof), mirrors, bumpers wrapping round the corners, a grille and a dark
-// underbody between the wheels. No GL here: the meshes are CPU data like the primitives.
+// pillars and a painted roof), mirrors, roof rails on the SUVs, bumpers wrapping round the corners,
+// a grille and a dark underbody between the wheels. No GL here: the meshes are CPU data like the
+// primitives.
 //
 // Each design gives three meshes, listed with the primitives (mesh_data.h) so a MeshRenderer
 // can name them: "car-DESIGN-paint" (body, roof, pillars, mirrors), "car-DESIGN-glass" and
-// "car-DESIGN-trim" (bumpers, grille, underbody). All three are in the design's own box: its
+// "car-DESIGN-trim" (bumpers, grille, underbody, roof rails). All three are in the design's own box: its
 // length, height and width map to the unit cube centred on the origin, so a renderer scaled
 // to the car's size in metres, half its height above the car's origin, draws it at that size
 // (and the three stay together). Nothing reaches outside the box: bumpers and mirrors included,
@@ -48,6 +49,7 @@ struct CarDesign {
   std::vector<Vec2> pillars;  // (from z, to z) bands of the side windows that are painted
   float corner;               // how far the plan's rounded corners reach along the car, metres
   float tumblehome;           // how much narrower the roof is than the waist, each side, metres
+  bool roofRails;             // rails along the roof (the SUV's)
 };
 
 // Where a design's lamps and plates go, metres, in the car's axes (left ones: -X).
