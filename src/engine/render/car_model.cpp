@@ -144,7 +144,7 @@ void CarModel::awake() {
     if (!given)
       node.setLocalPosition({layout.hubs[i].x * stretch.x, r, layout.hubs[i].z * stretch.z});
     add(node, "Tyre", "cylinder", "car-tyre", {}, {2 * r, tyreW, 2 * r}, lay);
-    add(node, "Rim", "cylinder", "car-rim", {}, {1.3f * r, tyreW + 0.02f, 1.3f * r}, lay);
+    add(node, "Rim", kWheelRimMesh, "car-rim", {}, {tyreW + 0.02f, 1.3f * r, 1.3f * r});
     add(node, "SpokeA", "box", "car-trim", {}, {tyreW + 0.04f, 0.08f, 1.15f * r});
     add(node, "SpokeB", "box", "car-trim", {}, {tyreW + 0.04f, 1.15f * r, 0.08f});
     wheels_[i] = &node;

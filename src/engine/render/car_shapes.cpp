@@ -187,6 +187,39 @@ void addBox(MeshBuilder& b, Vec3 centre, Vec3 size) {
   }
 }
 
+// The stations that shape the loft: one whose section lies (within a millimetre and a half) on
+// the straight loft between its kept neighbours only adds faces, so it is left out, unless it
+// is in `keep` (where a band of another surface starts).
+template <size_t N, typename Section>
+std::vector<float> shapingStations(const std::vector<float>& z, Section section,
+                                   const std::vector<float>& keep = {}) {
+  constexpr float kTolerance = 0.0015f;
+  std::vector<std::array<Vec3, N>> rings;
+  for (float s : z) rings.push_back(section(s));
+  auto straight = [&](size_t a, size_t b) {
+    for (size_t m = a + 1; m < b; ++m) {
+      const float t = (z[m] - z[a]) / std::max(z[b] - z[a], 1e-6f);
+      for (size_t p = 0; p < N; ++p)
+        if (length(rings[m][p] - (rings[a][p] + (rings[b][p] - rings[a][p]) * t)) > kTolerance)
+          return false;
+    }
+    return true;
+  };
+  auto kept = [&](float v) {
+    return std::any_of(keep.begin(), keep.end(), [&](float k) { return std::fabs(k - v) < 1e-4f; });
+  };
+  std::vector<float> out{z.front()};
+  size_t from = 0;
+  for (size_t i = 1; i < z.size();) {
+    size_t j = i;
+    while (j + 1 < z.size() && !kept(z[j]) && straight(from, j + 1)) ++j;
+    out.push_back(z[j]);
+    from = j;
+    i = j + 1;
+  }
+  return out;
+}
+
 // Lofts closed cross-sections (points in order around each, the same count at every station)
 // between stations along z; `surfaceOf(segment, zFrom, zTo)` picks the builder of each band,
 // or nullptr to leave it out. Caps close the first and last sections when asked.
@@ -219,15 +252,14 @@ void loft(const std::vector<float>& z, Section section, SurfaceOf surfaceOf, Mes
   }
 }
 
-// The lower body's section: a tucked-in sill, straight sides and a rounded shoulder.
-std::array<Vec3, 8> bodySection(const Shape& s, float z) {
+// The lower body's section: sides tucked in a little towards the sill and a bevelled shoulder.
+std::array<Vec3, 6> bodySection(const Shape& s, float z) {
   const float yb = s.bottom(z), yt = s.top(z), hw = s.halfWidth(z);
   const float h = yt - yb;
-  const float tuck = 0.035f, low = std::min(0.1f, 0.3f * h), shoulder = std::min(0.05f, 0.35f * h);
+  const float tuck = 0.03f, shoulder = std::min(0.05f, 0.35f * h);
   const float in = Shape::kShoulderInset;
-  return {Vec3{-(hw - tuck), yb, z}, Vec3{-hw, yb + low, z}, Vec3{-hw, yt - shoulder, z},
-          Vec3{-(hw - in), yt, z},   Vec3{hw - in, yt, z},   Vec3{hw, yt - shoulder, z},
-          Vec3{hw, yb + low, z},     Vec3{hw - tuck, yb, z}};
+  return {Vec3{-(hw - tuck), yb, z}, Vec3{-hw, yt - shoulder, z}, Vec3{-(hw - in), yt, z},
+          Vec3{hw - in, yt, z},      Vec3{hw, yt - shoulder, z},  Vec3{hw - tuck, yb, z}};
 }
 
 // The glasshouse's section: sides leaning in to the roof, which has bevelled edges.
@@ -241,14 +273,14 @@ std::array<Vec3, 6> glassSection(const Shape& s, float z) {
           Vec3{ht - bevel, yt, z}, Vec3{ht, yt - bevel, z},  Vec3{hb, yb, z}};
 }
 
-// A bumper's section at z: a bevelled band hugging the body's sides.
-std::array<Vec3, 8> bumperSection(const Shape& s, float z, float yb) {
+// A bumper's section at z: a band hugging the body's sides, its top edge bevelled.
+std::array<Vec3, 6> bumperSection(const Shape& s, float z, float yb) {
   const float face = std::clamp(z, s.rear, s.front);
   const float beyond = std::fabs(z - face);
   const float hw = s.halfWidth(face) + kBumperWider - beyond * 0.8f;
   const float yt = yb + kBumperHeight, e = 0.03f;
-  return {Vec3{-hw, yb + e, z}, Vec3{-hw, yt - e, z}, Vec3{-hw + e, yt, z}, Vec3{hw - e, yt, z},
-          Vec3{hw, yt - e, z},  Vec3{hw, yb + e, z},  Vec3{hw - e, yb, z},  Vec3{-hw + e, yb, z}};
+  return {Vec3{-hw, yb, z},    Vec3{-hw, yt - e, z}, Vec3{-hw + e, yt, z},
+          Vec3{hw - e, yt, z}, Vec3{hw, yt - e, z},  Vec3{hw, yb, z}};
 }
 
 bool inBand(const std::vector<Vec2>& bands, float z) {
@@ -270,18 +302,18 @@ MeshData buildInMetres(const CarDesign& d, CarSurface surface) {
   for (Vec2 p : d.top) z.push_back(p.x);
   for (Vec2 p : d.roof) z.push_back(p.x);
   for (float axle : {d.frontAxle, d.rearAxle}) {
-    for (int k = 0; k <= 10; ++k) z.push_back(axle + s.archRadius * std::cos(kPi * k / 10.0f));
+    for (int k = 0; k <= 6; ++k) z.push_back(axle + s.archRadius * std::cos(kPi * k / 6.0f));
     z.push_back(axle - s.archRadius - 0.004f);
     z.push_back(axle + s.archRadius + 0.004f);
   }
-  for (float f : {0.08f, 0.25f, 0.45f, 0.7f, 1.0f}) {
+  for (float f : {0.2f, 0.6f, 1.0f}) {
     z.push_back(s.rear + f * d.corner);
     z.push_back(s.front - f * d.corner);
   }
   const std::vector<float> bodyZ = stations(z, s.rear, s.front);
-  loft<8>(
-      bodyZ, [&](float at) { return bodySection(s, at); },
-      [&](size_t, float, float) { return &paint; }, &paint);
+  auto body = [&](float at) { return bodySection(s, at); };
+  loft<6>(
+      shapingStations<6>(bodyZ, body), body, [&](size_t, float, float) { return &paint; }, &paint);
 
   // The glasshouse on top of it.
   const float foot = d.roof.front().x, screenFoot = d.roof.back().x;
@@ -290,8 +322,11 @@ MeshData buildInMetres(const CarDesign& d, CarSurface surface) {
   for (Vec2 b : d.pillars) gz.insert(gz.end(), {b.x, b.y});
   for (float v : bodyZ)
     if (v > foot && v < screenFoot) gz.push_back(v);
+  std::vector<float> bands{d.rearTop, d.screenTop};
+  for (Vec2 b : d.pillars) bands.insert(bands.end(), {b.x, b.y});
+  auto glasshouse = [&](float at) { return glassSection(s, at); };
   loft<6>(
-      stations(gz, foot, screenFoot), [&](float at) { return glassSection(s, at); },
+      shapingStations<6>(stations(gz, foot, screenFoot), glasshouse, bands), glasshouse,
       [&](size_t k, float z0, float z1) -> MeshBuilder* {
         const float mid = (z0 + z1) / 2;
         if (k == 1 || k == 3) return &paint;  // the roof's edges and the pillars beside glass
@@ -309,19 +344,17 @@ MeshData buildInMetres(const CarDesign& d, CarSurface surface) {
   const float frontFrom = std::max(s.front - 0.5f, d.frontAxle + s.archRadius + 0.03f);
   const float rearTo = std::min(s.rear + 0.5f, d.rearAxle - s.archRadius - 0.03f);
   const float frontY = s.bumperBottom(s.front), rearY = s.bumperBottom(s.rear);
-  auto bumperStations = [&](float from, float to) {
+  auto bumper = [&](float from, float to, float y) {
     std::vector<float> bz;
     for (float v : bodyZ)
       if (v > from && v < to) bz.push_back(v);
-    return stations(bz, from, to);
+    auto section = [&](float at) { return bumperSection(s, at, y); };
+    loft<6>(
+        shapingStations<6>(stations(bz, from, to), section), section,
+        [&](size_t, float, float) { return &trim; }, &trim);
   };
-  auto all = [&](size_t, float, float) { return &trim; };
-  loft<8>(
-      bumperStations(frontFrom, d.length / 2 - kPlateProud),
-      [&](float at) { return bumperSection(s, at, frontY); }, all, &trim);
-  loft<8>(
-      bumperStations(-d.length / 2 + kPlateProud, rearTo),
-      [&](float at) { return bumperSection(s, at, rearY); }, all, &trim);
+  bumper(frontFrom, d.length / 2 - kPlateProud, frontY);
+  bumper(-d.length / 2 + kPlateProud, rearTo, rearY);
 
   // Roof rails along the roof's edges, inside its width; their tops are the car's height.
   if (d.roofRails) {
@@ -403,6 +436,25 @@ CarLayout carLayout(const CarDesign& d) {
   l.hubs[3] = {x, d.wheelRadius, d.rearAxle};
   l.tyreWidth = d.wheelRadius * 0.72f;
   return l;
+}
+
+MeshData buildWheelRim() {
+  // Only the two faces show: the rest of a rim is inside its tyre.
+  constexpr int kSides = 12;
+  MeshBuilder b;
+  for (float x : {-0.5f, 0.5f})
+    for (int i = 0; i < kSides; ++i) {
+      const float a0 = 2 * kPi * static_cast<float>(i) / kSides;
+      const float a1 = 2 * kPi * static_cast<float>(i + 1) / kSides;
+      b.face({{x, 0, 0},
+              {x, 0.5f * std::sin(a0), 0.5f * std::cos(a0)},
+              {x, 0.5f * std::sin(a1), 0.5f * std::cos(a1)}},
+             {{0.5f, 0.5f},
+              {0.5f + 0.5f * std::sin(a0), 0.5f + 0.5f * std::cos(a0)},
+              {0.5f + 0.5f * std::sin(a1), 0.5f + 0.5f * std::cos(a1)}},
+             {x, 0, 0});
+    }
+  return b.take();
 }
 
 MeshData buildCarMesh(const CarDesign& d, CarSurface surface) {

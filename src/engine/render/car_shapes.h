@@ -6,9 +6,9 @@
 //
 // Each design gives three meshes, listed with the primitives (mesh_data.h) so a MeshRenderer
 // can name them: "car-DESIGN-paint" (body, roof, pillars, mirrors), "car-DESIGN-glass" and
-// "car-DESIGN-trim" (bumpers, grille, underbody, roof rails). All three are in the design's own box: its
-// length, height and width map to the unit cube centred on the origin, so a renderer scaled
-// to the car's size in metres, half its height above the car's origin, draws it at that size
+// "car-DESIGN-trim" (bumpers, grille, underbody, roof rails). All three are in the design's own
+// box: its length, height and width map to the unit cube centred on the origin, so a renderer
+// scaled to the car's size in metres, half its height above the car's origin, draws it at that size
 // (and the three stay together). Nothing reaches outside the box: bumpers and mirrors included,
 // the car's length and width are its collider's.
 //
@@ -71,5 +71,9 @@ enum class CarSurface { Paint, Glass, Trim };
 std::string carMeshName(const CarDesign& design, CarSurface surface);
 CarLayout carLayout(const CarDesign& design);
 MeshData buildCarMesh(const CarDesign& design, CarSurface surface);
+// "car-rim": a wheel's rim, its two faces only (across X, the axle, 1 m round in Y and Z at
+// x = -0.5 and +0.5): the rest of it is inside the tyre.
+constexpr const char* kWheelRimMesh = "car-rim";
+MeshData buildWheelRim();
 
 }  // namespace engine

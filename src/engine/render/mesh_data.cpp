@@ -148,6 +148,7 @@ const std::vector<std::string>& primitiveNames() {
     for (const CarDesign& d : carDesigns())
       for (CarSurface s : {CarSurface::Paint, CarSurface::Glass, CarSurface::Trim})
         n.push_back(carMeshName(d, s));
+    n.push_back(kWheelRimMesh);
     return n;
   }();
   return names;
@@ -178,6 +179,7 @@ MeshData buildPrimitive(int index) {
   const size_t car = static_cast<size_t>(index) - kBasicPrimitives;
   if (index >= kBasicPrimitives && car < carDesigns().size() * 3)
     return buildCarMesh(carDesigns()[car / 3], static_cast<CarSurface>(car % 3));
+  if (index >= kBasicPrimitives && car == carDesigns().size() * 3) return buildWheelRim();
   throw std::out_of_range("no primitive mesh number " + std::to_string(index));
 }
 

@@ -11,7 +11,7 @@
 //               rising from the bottom front edge to the top back edge (a ramp climbing +Z).
 // After them come the car bodies' meshes, "car-DESIGN-paint", "-glass" and "-trim" for each
 // design of car_shapes.h: each in its car's box mapped to the unit cube, so the three of one
-// car, scaled alike, fit together.
+// car, scaled alike, fit together; and "car-rim", a wheel rim's two faces.
 //
 // Faces are flat-shaded (each face has its own vertices and normal), which gives the faceted
 // low-poly look. Triangles wind so that the cross product (b - a) x (c - a) points along the

@@ -1,6 +1,7 @@
 // The primitive meshes: closed, wound outward, flat-shaded, and filling the unit cube.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <ostream>
@@ -97,8 +98,13 @@ TEST_P(Primitives, FillTheUnitCubeSoScaleIsSizeInMetres) {
 INSTANTIATE_TEST_SUITE_P(All, Primitives,
                          ::testing::Values(Primitive{"box", true}, Primitive{"plane", false},
                                            Primitive{"cylinder", true}, Primitive{"cone", true},
-                                           Primitive{"sphere", true}, Primitive{"wedge", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                                           Primitive{"sphere", true}, Primitive{"wedge", true},
+                                           Primitive{"car-rim", false}),
+                         [](const auto& info) {
+                           std::string name = info.param.name;
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
 
 // The car bodies' meshes: flat faces with no slivers, inside the car's box, and the trim
 // (bumpers, grille, underbody: solids each) closed, so a face wound the wrong way shows.
@@ -146,8 +152,9 @@ TEST(CarMeshes, AreFlatFacesInsideTheCarsBoxAndTheTrimIsClosed) {
 
 TEST(PrimitiveMeshes, TheListCoversEveryPrimitiveAndUnknownNamesAreNotPrimitives) {
   const auto& names = engine::primitiveNames();
-  // The six shapes, then three meshes for each car body.
-  ASSERT_EQ(names.size(), 6u + 3 * engine::carDesigns().size());
+  // The six shapes, then three meshes for each car body and the wheels' rim.
+  ASSERT_EQ(names.size(), 6u + 3 * engine::carDesigns().size() + 1);
+  EXPECT_EQ(names.back(), engine::kWheelRimMesh);
   EXPECT_EQ(names[5], "wedge");
   EXPECT_EQ(names[6], engine::carMeshName(engine::carDesigns()[0], engine::CarSurface::Paint));
   EXPECT_EQ(engine::primitiveIndex("tree"), -1);
