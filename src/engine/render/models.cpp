@@ -39,6 +39,35 @@ std::vector<Model> buildModels() {
                {part("box", "metal", {-0.85f, 0.5f, 0}, {0.08f, 1.0f, 0.08f}),
                 part("box", "metal", {0.85f, 0.5f, 0}, {0.08f, 1.0f, 0.08f}),
                 part("box", "barrier-board", {0, 0.85f, 0}, {2.0f, 0.4f, 0.06f})}});
+  // Yard props: what a theme lines the yard's edges with.
+  m.push_back({"planter",
+               {part("box", "planter-concrete", {0, 0.3f, 0}, {1.6f, 0.6f, 0.8f}),
+                part("box", "soil", {0, 0.61f, 0}, {1.44f, 0.04f, 0.64f}),
+                part("sphere", "tree-leaves", {-0.35f, 0.8f, 0}, {0.7f, 0.5f, 0.55f}),
+                part("sphere", "tree-leaves", {0.35f, 0.78f, 0}, {0.65f, 0.45f, 0.5f},
+                     Quat::euler(0, 30, 0))}});
+  m.push_back({"container",
+               {part("box", "", {0, 1.3f, 0}, {6.06f, 2.6f, 2.44f}),
+                part("box", "container-frame", {0, 2.62f, 0}, {6.1f, 0.08f, 2.48f}),
+                part("box", "container-frame", {0, 0.05f, 0}, {6.1f, 0.1f, 2.48f}),
+                part("box", "container-frame", {3.04f, 1.3f, 0}, {0.04f, 2.5f, 2.3f})}});
+  m.push_back({"bench",
+               {part("box", "timber", {0, 0.45f, 0}, {1.8f, 0.06f, 0.45f}),
+                part("box", "timber", {0, 0.75f, -0.2f}, {1.8f, 0.3f, 0.05f}),
+                part("box", "metal", {-0.75f, 0.22f, 0}, {0.06f, 0.44f, 0.4f}),
+                part("box", "metal", {0.75f, 0.22f, 0}, {0.06f, 0.44f, 0.4f})}});
+  m.push_back({"pallets",
+               {part("box", "timber", {0, 0.12f, 0}, {1.2f, 0.24f, 1.0f}),
+                part("box", "timber", {0.02f, 0.36f, 0}, {1.2f, 0.24f, 1.0f},
+                     Quat::euler(0, 4, 0)),
+                part("box", "wrapped-load", {0, 0.9f, 0}, {1.1f, 0.84f, 0.9f})}});
+  // The checkpoint route's guide arrow, pointing along +Z: a flat arrow seen from above and a
+  // fin standing up through it seen from the sides, so it reads as an arrow from anywhere (a
+  // lone cone seen from behind is a disc). 2 m long, 1.2 m wide, 0.9 m tall.
+  m.push_back({"guide-arrow",
+               {part("arrow", "guide-arrow", {0, 0.45f, 0}, {1.2f, 0.18f, 2.0f}),
+                part("arrow", "guide-arrow-fin", {0, 0.45f, 0}, {0.9f, 0.12f, 1.96f},
+                     Quat::euler(0, 0, 90))}});
   return m;
 }
 

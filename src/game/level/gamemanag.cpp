@@ -10,6 +10,7 @@
 #include "game/screens/gerragecontrol.h"
 #include "game/screens/levelslection.h"
 #include "game/state/keys.h"
+#include "game/yard/yard_dressing.h"
 #include "engine/vehicle/vehicle_switches.h"
 
 namespace game {
@@ -122,6 +123,7 @@ void gamemanag::setUpLevel() {
   engine::GameObject& marker = *(this->*level.marker);
   Car->setPosition(marker.position());
   Car->setRotation(marker.rotation());
+  dressLevelYard(world(), marker.position());
 }
 
 void gamemanag::update() {

@@ -96,14 +96,15 @@ TEST_P(Primitives, FillTheUnitCubeSoScaleIsSizeInMetres) {
 INSTANTIATE_TEST_SUITE_P(All, Primitives,
                          ::testing::Values(Primitive{"box", true}, Primitive{"plane", false},
                                            Primitive{"cylinder", true}, Primitive{"cone", true},
-                                           Primitive{"sphere", true}, Primitive{"wedge", true}),
+                                           Primitive{"sphere", true}, Primitive{"wedge", true},
+                                           Primitive{"arrow", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PrimitiveMeshes, TheListCoversEveryPrimitiveAndUnknownNamesAreNotPrimitives) {
-  EXPECT_EQ(engine::primitiveNames().size(), 6u);
+  EXPECT_EQ(engine::primitiveNames().size(), 7u);
   EXPECT_EQ(engine::primitiveIndex("tree"), -1);
   EXPECT_EQ(engine::primitiveIndex(""), -1);
-  EXPECT_THROW(engine::buildPrimitive(6), std::out_of_range);
+  EXPECT_THROW(engine::buildPrimitive(7), std::out_of_range);
 }
 
 TEST(PrimitiveMeshes, ThePlaneFacesUpAndTheWedgeRampClimbsTowardsForward) {
