@@ -309,7 +309,9 @@ std::string dressLevelYard(engine::World& world, Vec3 start) {
   const std::filesystem::path dataDir = dataDirOf(world);
   if (dataDir.empty()) return "";
   try {
-    YardTheme theme = loadYardTheme(dataDir, chosen->theme(), &engine::MaterialLibrary::of(world));
+    // Materials are not looked up here: as in a scene, a name the library lacks draws plain
+    // white, and --check-data is where a theme's materials are checked.
+    YardTheme theme = loadYardTheme(dataDir, chosen->theme(), nullptr);
     int placed = dressYard(world, theme, area);
     world.log().info("Yard: " + theme.name + " round " + chosen->path() + ", " +
                      std::to_string(placed) + " props");

@@ -4,13 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
 #include "engine/physics/collider.h"
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
-#include "engine/render/material_file.h"
 #include "engine/render/sun.h"
 #include "game/yard/yard_dressing.h"
 #include "support/test_world.h"
@@ -225,9 +226,6 @@ const char* kTwoLevels = R"({"objects": [
 
 TEST(YardDressing, TheLevelNearestTheStartIsDressedAndOthersAreLeftAlone) {
   TestWorld t;
-  EXPECT_THAT(engine::loadMaterialFile(engine::MaterialLibrary::of(t.world()),
-                                       std::filesystem::path(FC_SOURCE_DATA_DIR) / "materials.json"),
-              testing::IsEmpty());
   t.loadSceneText("two", kTwoLevels);
   engine::CaptureSink log(t.log());
   EXPECT_EQ(game::dressLevelYard(t.world(), {100, 0, -20}), "city-street");
@@ -245,18 +243,26 @@ TEST(YardDressing, TheLevelNearestTheStartIsDressedAndOthersAreLeftAlone) {
 }
 
 TEST(YardDressing, AThemeThatCannotBeReadIsAnErrorNamingItsFileAndTheLevelKeepsItsLook) {
-  // No materials loaded: every material the theme names is unknown.
+  testing_support::TempDir dir;
+  std::filesystem::create_directories(dir.path() / "scenes");
+  std::filesystem::create_directories(dir.path() / "themes");
+  std::ofstream(dir.path() / "themes" / "dusk.json") << R"({"ground": "asphalt-worn", "sky": 3})";
+  std::ofstream(dir.path() / "scenes" / "yard.json") << R"({"objects": [
+    {"name": "Ground", "scale": [100, 1, 100], "components": [
+      {"type": "MeshRenderer", "mesh": "plane", "material": "asphalt"}]},
+    {"name": "Level", "theme": "dusk", "children": [{"name": "Bay", "position": [0, 0, 10]}]}]})";
   TestWorld t;
-  t.loadSceneText("two", kTwoLevels);
+  t.world().setSceneSource(std::make_unique<engine::SceneFiles>(dir.path()));
+  t.world().buildSceneNow("yard");
   engine::CaptureSink log(t.log());
-  EXPECT_EQ(game::dressLevelYard(t.world(), {-100, 0, -20}), "");
+  EXPECT_EQ(game::dressLevelYard(t.world(), {0, 0, 0}), "");
   ASSERT_EQ(log.lines().size(), 1u);
   EXPECT_EQ(log.lines()[0].level, engine::LogLevel::Error);
   EXPECT_THAT(log.lines()[0].text,
-              HasSubstr("data/themes/depot-at-dusk.json: 'ground': no material named "
-                        "'asphalt-worn' in data/materials.json"));
-  EXPECT_THAT(log.lines()[0].text, HasSubstr("object \"Far\" keeps the look of its scene"));
-  EXPECT_EQ(materialOf(t, "Ground"), "asphalt");
+              HasSubstr((dir.path() / "themes" / "dusk.json").string() +
+                        ": 'sky': expected { \"horizon\": ..."));
+  EXPECT_THAT(log.lines()[0].text, HasSubstr("object \"Level\" keeps the look of its scene"));
+  EXPECT_EQ(materialOf(t, "Ground"), "asphalt") << "nothing of a refused theme is applied";
   EXPECT_TRUE(props(t).empty());
 }
 
