@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fuzzes the game's file and script readers with libFuzzer (Debian's clang).
 # Usage: scripts/fuzz.sh [TARGET|all] [SECONDS]
-#   TARGET: preferences, window, materials, scene, prefab, script, settings, recording
+#   TARGET: preferences, window, materials, scene, prefab, script, settings, recording, theme
 #   (default: all)
 #   SECONDS: how long each target runs (default 60)
 # The corpus of each target starts from the game's own data (see fuzz/CMakeLists.txt) and grows
@@ -12,7 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 target=${1:-all}
 seconds=${2:-60}
-all=(preferences window materials scene prefab script settings recording)
+all=(preferences window materials scene prefab script settings recording theme)
 if [ "$target" = all ]; then
   targets=("${all[@]}")
 else
@@ -44,6 +44,7 @@ seeds_of() {
     script) echo tests/scripts ;;
     settings) echo fuzz/seeds/settings ;;
     recording) echo fuzz/seeds/recording ;;
+    theme) echo data/themes ;;
   esac
 }
 

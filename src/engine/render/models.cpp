@@ -63,13 +63,14 @@ std::vector<Model> buildModels() {
                 part("box", "wrapped-load", {0, 0.9f, 0}, {1.1f, 0.84f, 0.9f})}});
   // The checkpoint route's guide arrow, pointing along +Z: a flat arrow seen from above and a
   // fin standing up through it seen from the sides, so it reads as an arrow from anywhere (a
-  // lone cone seen from behind is a disc). Its nose dips 25 degrees, so a camera behind it at
-  // its height still looks onto its top. 2 m long, 1.2 m wide; its centre is 0.822 m up.
+  // lone cone seen from behind is a disc). Its nose rises 40 degrees, so a camera behind it at
+  // its height looks onto its top and sees an arrow pointing up the screen: straight on. 2 m
+  // long, 1.2 m wide; its centre is 0.9747 m up.
   m.push_back({"guide-arrow",
-               {part("arrow", "guide-arrow", {0, 0.822f, 0}, {1.2f, 0.18f, 2.0f},
-                     Quat::euler(25, 0, 0)),
-                part("arrow", "guide-arrow-fin", {0, 0.822f, 0}, {0.9f, 0.12f, 1.96f},
-                     Quat::euler(25, 0, 0) * Quat::euler(0, 0, 90))}});
+               {part("arrow", "guide-arrow", {0, 0.9747f, 0}, {1.2f, 0.18f, 2.0f},
+                     Quat::euler(-40, 0, 0)),
+                part("arrow", "guide-arrow-fin", {0, 0.9747f, 0}, {0.9f, 0.12f, 1.96f},
+                     Quat::euler(-40, 0, 0) * Quat::euler(0, 0, 90))}});
   return m;
 }
 

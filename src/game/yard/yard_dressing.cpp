@@ -59,7 +59,9 @@ void addTurnedBox(Box3& box, Vec3 centre, Vec3 size, Quat rotation) {
 // reach the ground.
 Box3 meshBounds(const YardProp& prop, bool groundOnly) {
   Box3 box;
-  auto scaled = [&](Vec3 v) { return Vec3{v.x * prop.size.x, v.y * prop.size.y, v.z * prop.size.z}; };
+  auto scaled = [&](Vec3 v) {
+    return Vec3{v.x * prop.size.x, v.y * prop.size.y, v.z * prop.size.z};
+  };
   if (const engine::Model* model = engine::findModel(prop.mesh)) {
     for (const engine::ModelPart& part : model->parts) {
       Box3 one;
@@ -107,7 +109,8 @@ bool standsClear(engine::PhysicsWorld& physics, const AreaXZ& footprint, float h
                         {room.maxX, std::max(height, 0.5f), room.maxZ}, nullptr, scratch);
   if (!scratch.empty()) return false;
   // And ground under it: not past the edge of the yard.
-  const float cx = (footprint.minX + footprint.maxX) / 2, cz = (footprint.minZ + footprint.maxZ) / 2;
+  const float cx = (footprint.minX + footprint.maxX) / 2,
+              cz = (footprint.minZ + footprint.maxZ) / 2;
   auto hit = physics.raycast({cx, 30, cz}, {cx, -1, cz});
   return hit && hit->point.y < 0.05f;
 }
@@ -149,24 +152,9 @@ void light(engine::World& world, const YardTheme& theme) {
   });
 }
 
-std::filesystem::path dataDirOf(engine::World& world) {
-  if (auto* files = dynamic_cast<engine::SceneFiles*>(world.sceneSource())) return files->dataDir();
-  return {};
-}
-
-}  // namespace
-
-float AreaXZ::distanceTo(Vec3 p) const {
-  float dx = std::max({minX - p.x, 0.0f, p.x - maxX});
-  float dz = std::max({minZ - p.z, 0.0f, p.z - maxZ});
-  return std::sqrt(dx * dx + dz * dz);
-}
-
-namespace {
-
-// What `level` holds, hidden parts too (a route's later checkpoints): the extents of its boxes and box colliders and the places of its
-// empty leaves (waypoints). A group's own place is not content: a group may sit at the origin
-// with its pieces far from it.
+// What `level` holds, hidden parts too (a route's later checkpoints): the extents of its boxes and
+// box colliders and the places of its empty leaves (waypoints). A group's own place is not content:
+// a group may sit at the origin with its pieces far from it.
 Box3 contentOf(const GameObject& level) {
   Box3 box;
   std::vector<const GameObject*> stack{&level};
@@ -190,7 +178,18 @@ Box3 contentOf(const GameObject& level) {
   return box;
 }
 
+std::filesystem::path dataDirOf(engine::World& world) {
+  if (auto* files = dynamic_cast<engine::SceneFiles*>(world.sceneSource())) return files->dataDir();
+  return {};
+}
+
 }  // namespace
+
+float AreaXZ::distanceTo(Vec3 p) const {
+  float dx = std::max({minX - p.x, 0.0f, p.x - maxX});
+  float dz = std::max({minZ - p.z, 0.0f, p.z - maxZ});
+  return std::sqrt(dx * dx + dz * dz);
+}
 
 AreaXZ drivingAreaOf(const GameObject& level, Vec3 start) {
   Box3 box = contentOf(level);
@@ -208,19 +207,20 @@ std::vector<PropPlacement> placementsAround(const YardProp& prop, const AreaXZ& 
     const Quat rotation = Quat::lookRotation(-line.outward) * Quat::euler(0, prop.turn, 0);
     Box3 turned;
     addTurnedBox(turned, rotation * ((own.lo + own.hi) * 0.5f), own.hi - own.lo, rotation);
-    // How far the footprint reaches towards the area from the prop's origin, and its reach
-    // along the side.
+    // How far the footprint reaches from the prop's origin towards the area.
     const float towards = -std::min(turned.lo.x * line.outward.x + turned.lo.z * line.outward.z,
                                     turned.hi.x * line.outward.x + turned.hi.z * line.outward.z);
     const int count = static_cast<int>(std::floor(line.length / prop.spacing)) + 1;
     for (int i = 0; i < count; ++i) {
-      const float offset = (static_cast<float>(i) - static_cast<float>(count - 1) / 2) * prop.spacing;
+      const float offset =
+          (static_cast<float>(i) - static_cast<float>(count - 1) / 2) * prop.spacing;
       Vec3 at = line.middle + line.outward * (prop.distance + towards) + line.along * offset;
       PropPlacement p;
       p.position = at;
       if (primitive) p.position.y = prop.size.y / 2;
       p.rotation = rotation;
-      p.footprint = {at.x + turned.lo.x, at.z + turned.lo.z, at.x + turned.hi.x, at.z + turned.hi.z};
+      p.footprint = {at.x + turned.lo.x, at.z + turned.lo.z, at.x + turned.hi.x,
+                     at.z + turned.hi.z};
       out.push_back(p);
     }
   }
@@ -260,7 +260,8 @@ int dressYard(engine::World& world, const YardTheme& theme, const AreaXZ& area) 
         if (clash) continue;
         taken.push_back(p.footprint);
       }
-      GameObject& o = world.createObject(prop.mesh + "-" + std::to_string(kind) + "-" + std::to_string(ofKind), &props);
+      GameObject& o = world.createObject(
+          prop.mesh + "-" + std::to_string(kind) + "-" + std::to_string(ofKind), &props);
       o.setPosition(p.position);
       o.setRotation(p.rotation);
       o.setLocalScale(prop.size);

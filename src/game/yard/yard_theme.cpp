@@ -114,7 +114,8 @@ class ThemeReader {
     if (v == "south") return YardSide::South;
     if (v == "east") return YardSide::East;
     if (v == "west") return YardSide::West;
-    fail(field, "expected \"north\", \"south\", \"east\" or \"west\", got " + v.dump().substr(0, 40));
+    fail(field,
+         "expected \"north\", \"south\", \"east\" or \"west\", got " + v.dump().substr(0, 40));
   }
 
   YardProp prop(const json& v, const std::string& field) const {
@@ -141,7 +142,8 @@ class ThemeReader {
     p.distance = number(v["distance"], field + ".distance", 1, 200);
     if (v.contains("turn")) p.turn = number(v["turn"], field + ".turn", -360, 360);
     if (v.contains("solid")) p.solid = boolean(v["solid"], field + ".solid");
-    if (v.contains("castShadows")) p.castShadows = boolean(v["castShadows"], field + ".castShadows");
+    if (v.contains("castShadows"))
+      p.castShadows = boolean(v["castShadows"], field + ".castShadows");
     if (v.contains("sides")) {
       const json& s = v["sides"];
       if (!s.is_array() || s.empty() || s.size() > 4)
@@ -158,7 +160,8 @@ class ThemeReader {
   }
 
   YardTheme theme(const json& doc, const std::string& name) const {
-    if (!doc.is_object()) fail("", "expected the theme to be one object, got " + std::string(doc.type_name()));
+    if (!doc.is_object())
+      fail("", "expected the theme to be one object, got " + std::string(doc.type_name()));
     onlyKeys(doc, "", {"ground", "walls", "kerbs", "verges", "sky", "sun", "props"});
     YardTheme t;
     t.name = name;

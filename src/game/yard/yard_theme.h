@@ -33,13 +33,13 @@ enum class YardSide { North, South, East, West };
 
 // One kind of prop, repeated along the sides of the driving area.
 struct YardProp {
-  std::string mesh;              // a model or primitive name (engine/render/models.h, mesh_data.h)
-  std::string material;          // for the parts without their own material; empty: "default"
-  engine::Vec3 size{1, 1, 1};    // the renderer's scale
-  float spacing = 10;            // metres between neighbours along a side
-  float distance = 2;            // metres of clear ground between the driving area and the prop
-  float turn = 0;                // degrees about up; at 0 the prop's +Z faces the driving area
-  bool solid = false;            // a collider on the parts that reach the ground
+  std::string mesh;            // a model or primitive name (engine/render/models.h, mesh_data.h)
+  std::string material;        // for the parts without their own material; empty: "default"
+  engine::Vec3 size{1, 1, 1};  // the renderer's scale
+  float spacing = 10;          // metres between neighbours along a side
+  float distance = 2;          // metres of clear ground between the driving area and the prop
+  float turn = 0;              // degrees about up; at 0 the prop's +Z faces the driving area
+  bool solid = false;          // a collider on the parts that reach the ground
   bool castShadows = true;
   std::vector<YardSide> sides{YardSide::North, YardSide::South, YardSide::East, YardSide::West};
 };

@@ -19,11 +19,11 @@
 namespace {
 
 using engine::GameObject;
-using testing::HasSubstr;
 using engine::Vec3;
 using game::AreaXZ;
 using game::YardProp;
 using game::YardSide;
+using testing::HasSubstr;
 using testing_support::TestWorld;
 
 // A level on a big ground: a wall and a pad of the same concrete (only the wall is solid), a
@@ -177,14 +177,18 @@ TEST_P(Rings, EveryFootprintKeepsItsDistanceAndEachRowIsCentredOnItsSide) {
   ASSERT_EQ(places.size(), 2 * 3 + 2 * 6u);
   Vec3 sum;
   for (const auto& p : places) {
-    EXPECT_FALSE(p.footprint.overlaps(area.grown(prop.distance - 1e-3f))) << p.position.x << ", " << p.position.z;
+    EXPECT_FALSE(p.footprint.overlaps(area.grown(prop.distance - 1e-3f)))
+        << p.position.x << ", " << p.position.z;
     // The gap to the area is the distance itself, not more.
     const float gap = std::max({area.minX - p.footprint.maxX, p.footprint.minX - area.maxX,
                                 area.minZ - p.footprint.maxZ, p.footprint.minZ - area.maxZ});
     EXPECT_NEAR(gap, prop.distance, 1e-3);
-    sum += Vec3{(p.footprint.minX + p.footprint.maxX) / 2, 0, (p.footprint.minZ + p.footprint.maxZ) / 2};
-    if (std::string(prop.mesh) == "box") EXPECT_NEAR(p.position.y, prop.size.y / 2, 1e-5);
-    else EXPECT_EQ(p.position.y, 0);
+    sum += Vec3{(p.footprint.minX + p.footprint.maxX) / 2, 0,
+                (p.footprint.minZ + p.footprint.maxZ) / 2};
+    if (std::string(prop.mesh) == "box")
+      EXPECT_NEAR(p.position.y, prop.size.y / 2, 1e-5);
+    else
+      EXPECT_EQ(p.position.y, 0);
   }
   // Opposite rows mirror each other about the area's centre, footprint for footprint.
   EXPECT_NEAR(sum.x / places.size(), 0, 1e-3);
@@ -258,9 +262,8 @@ TEST(YardDressing, AThemeThatCannotBeReadIsAnErrorNamingItsFileAndTheLevelKeepsI
   EXPECT_EQ(game::dressLevelYard(t.world(), {0, 0, 0}), "");
   ASSERT_EQ(log.lines().size(), 1u);
   EXPECT_EQ(log.lines()[0].level, engine::LogLevel::Error);
-  EXPECT_THAT(log.lines()[0].text,
-              HasSubstr((dir.path() / "themes" / "dusk.json").string() +
-                        ": 'sky': expected { \"horizon\": ..."));
+  EXPECT_THAT(log.lines()[0].text, HasSubstr((dir.path() / "themes" / "dusk.json").string() +
+                                             ": 'sky': expected { \"horizon\": ..."));
   EXPECT_THAT(log.lines()[0].text, HasSubstr("object \"Level\" keeps the look of its scene"));
   EXPECT_EQ(materialOf(t, "Ground"), "asphalt") << "nothing of a refused theme is applied";
   EXPECT_TRUE(props(t).empty());

@@ -114,36 +114,51 @@ INSTANTIATE_TEST_SUITE_P(
                  "'grond': unknown field (fields: ground, walls, kerbs, verges, sky, sun, props)"},
         BadTheme{"a material the game does not define", R"({"walls": "marble"})",
                  "'walls': no material named 'marble' in data/materials.json"},
-        BadTheme{"a material that is not a text", R"({"ground": 3})", "'ground': expected a material"},
-        BadTheme{"a colour that is not one", R"({"sky": {"horizon": "blue", "top": "#000000", "fogStart": 1, "fogEnd": 2}})",
+        BadTheme{"a material that is not a text", R"({"ground": 3})",
+                 "'ground': expected a material"},
+        BadTheme{"a colour that is not one",
+                 R"({"sky": {"horizon": "blue", "top": "#000000", "fogStart": 1, "fogEnd": 2}})",
                  "'sky.horizon': expected \"#RRGGBB\", got \"blue\""},
-        BadTheme{"a missing sky field", R"({"sky": {"horizon": "#000000", "top": "#000000", "fogStart": 1}})",
+        BadTheme{"a missing sky field",
+                 R"({"sky": {"horizon": "#000000", "top": "#000000", "fogStart": 1}})",
                  "'sky.fogEnd': missing"},
-        BadTheme{"fog that ends before it starts", R"({"sky": {"horizon": "#000000", "top": "#000000", "fogStart": 50, "fogEnd": 50}})",
-                 "'sky.fogEnd': expected more than sky.fogStart"},
-        BadTheme{"a sun below the horizon",
-                 R"({"sun": {"rotation": [-10, 0, 0], "color": "#FFFFFF", "intensity": 1, "ambientSky": "#000000", "ambientGround": "#000000", "shadowStrength": 0.5}})",
-                 "'sun.rotation[0]': expected the sun's height within 5..90 degrees"},
-        BadTheme{"a sun too bright",
-                 R"({"sun": {"rotation": [40, 0, 0], "color": "#FFFFFF", "intensity": 9, "ambientSky": "#000000", "ambientGround": "#000000", "shadowStrength": 0.5}})",
-                 "'sun.intensity': expected a number within 0..2, got 9"},
+        BadTheme{
+            "fog that ends before it starts",
+            R"({"sky": {"horizon": "#000000", "top": "#000000", "fogStart": 50, "fogEnd": 50}})",
+            "'sky.fogEnd': expected more than sky.fogStart"},
+        BadTheme{
+            "a sun below the horizon",
+            R"({"sun": {"rotation": [-10, 0, 0], "color": "#FFFFFF", "intensity": 1, "ambientSky": "#000000", "ambientGround": "#000000", "shadowStrength": 0.5}})",
+            "'sun.rotation[0]': expected the sun's height within 5..90 degrees"},
+        BadTheme{
+            "a sun too bright",
+            R"({"sun": {"rotation": [40, 0, 0], "color": "#FFFFFF", "intensity": 9, "ambientSky": "#000000", "ambientGround": "#000000", "shadowStrength": 0.5}})",
+            "'sun.intensity': expected a number within 0..2, got 9"},
         BadTheme{"props not a list", R"({"props": {"mesh": "tree"}})", "'props': expected a list"},
-        BadTheme{"an unknown mesh lists the real ones", R"({"props": [{"mesh": "statue", "spacing": 5, "distance": 2}]})",
+        BadTheme{"an unknown mesh lists the real ones",
+                 R"({"props": [{"mesh": "statue", "spacing": 5, "distance": 2}]})",
                  "'props[0].mesh': no model or primitive named 'statue' (meshes: box, plane"},
         BadTheme{"no spacing", R"({"props": [{"mesh": "tree", "distance": 2}]})",
                  "'props[0].spacing': missing"},
-        BadTheme{"props packed closer than a metre", R"({"props": [{"mesh": "tree", "spacing": 0.5, "distance": 2}]})",
+        BadTheme{"props packed closer than a metre",
+                 R"({"props": [{"mesh": "tree", "spacing": 0.5, "distance": 2}]})",
                  "'props[0].spacing': expected a number within 1..500, got 0.5"},
         BadTheme{"a prop that would stand on the driving area's edge",
                  R"({"props": [{"mesh": "tree", "spacing": 5, "distance": 0.2}]})",
                  "'props[0].distance': expected a number within 1..200, got 0.2"},
-        BadTheme{"a side that is not one", R"({"props": [{"mesh": "tree", "spacing": 5, "distance": 2, "sides": ["up"]}]})",
-                 "'props[0].sides[0]': expected \"north\", \"south\", \"east\" or \"west\", got \"up\""},
-        BadTheme{"a side named twice", R"({"props": [{"mesh": "tree", "spacing": 5, "distance": 2, "sides": ["east", "east"]}]})",
-                 "'props[0].sides[1]': a side named twice"},
-        BadTheme{"a misspelt prop field", R"({"props": [{"mesh": "tree", "spacing": 5, "distance": 2, "solidd": true}]})",
+        BadTheme{
+            "a side that is not one",
+            R"({"props": [{"mesh": "tree", "spacing": 5, "distance": 2, "sides": ["up"]}]})",
+            "'props[0].sides[0]': expected \"north\", \"south\", \"east\" or \"west\", got \"up\""},
+        BadTheme{
+            "a side named twice",
+            R"({"props": [{"mesh": "tree", "spacing": 5, "distance": 2, "sides": ["east", "east"]}]})",
+            "'props[0].sides[1]': a side named twice"},
+        BadTheme{"a misspelt prop field",
+                 R"({"props": [{"mesh": "tree", "spacing": 5, "distance": 2, "solidd": true}]})",
                  "'props[0].solidd': unknown field"},
-        BadTheme{"a size of nothing", R"({"props": [{"mesh": "box", "spacing": 5, "distance": 2, "size": [1, 0, 1]}]})",
+        BadTheme{"a size of nothing",
+                 R"({"props": [{"mesh": "box", "spacing": 5, "distance": 2, "size": [1, 0, 1]}]})",
                  "'props[0].size[1]': expected a number within 0.01..100, got 0"}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
@@ -165,7 +180,8 @@ TEST(YardThemeFiles, AnUnreadableOrMisnamedThemeIsOneMessageNamingTheFile) {
   EXPECT_THROW(game::loadYardTheme(dir.path(), "missing", &lib), game::ThemeError);
   EXPECT_THROW(game::loadYardTheme(dir.path(), "../themes/fine", &lib), game::ThemeError);
   EXPECT_TRUE(game::isThemeName("city-street-2"));
-  for (const char* bad : {"", "a/b", "..", "a b", "x.json"}) EXPECT_FALSE(game::isThemeName(bad)) << bad;
+  for (const char* bad : {"", "a/b", "..", "a b", "x.json"})
+    EXPECT_FALSE(game::isThemeName(bad)) << bad;
 }
 
 }  // namespace
