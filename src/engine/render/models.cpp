@@ -40,27 +40,21 @@ std::vector<Model> buildModels() {
                 part("box", "metal", {0.85f, 0.5f, 0}, {0.08f, 1.0f, 0.08f}),
                 part("box", "barrier-board", {0, 0.85f, 0}, {2.0f, 0.4f, 0.06f})}});
   // Yard props: what a theme lines the yard's edges with.
+  // Each part is a draw (and a shadow draw), and a theme lines a yard with dozens of these: a
+  // prop is kept to two or three parts.
   m.push_back({"planter",
                {part("box", "planter-concrete", {0, 0.3f, 0}, {1.6f, 0.6f, 0.8f}),
-                part("box", "soil", {0, 0.61f, 0}, {1.44f, 0.04f, 0.64f}),
-                part("sphere", "tree-leaves", {-0.35f, 0.8f, 0}, {0.7f, 0.5f, 0.55f}),
-                part("sphere", "tree-leaves", {0.35f, 0.78f, 0}, {0.65f, 0.45f, 0.5f},
-                     Quat::euler(0, 30, 0))}});
+                part("sphere", "tree-leaves", {0, 0.72f, 0}, {1.4f, 0.6f, 0.62f})}});
   m.push_back({"container",
                {part("box", "", {0, 1.3f, 0}, {6.06f, 2.6f, 2.44f}),
-                part("box", "container-frame", {0, 2.62f, 0}, {6.1f, 0.08f, 2.48f}),
-                part("box", "container-frame", {0, 0.05f, 0}, {6.1f, 0.1f, 2.48f}),
-                part("box", "container-frame", {3.04f, 1.3f, 0}, {0.04f, 2.5f, 2.3f})}});
+                part("box", "container-frame", {0, 2.62f, 0}, {6.1f, 0.08f, 2.48f})}});
   m.push_back({"bench",
                {part("box", "timber", {0, 0.45f, 0}, {1.8f, 0.06f, 0.45f}),
                 part("box", "timber", {0, 0.75f, -0.2f}, {1.8f, 0.3f, 0.05f}),
-                part("box", "metal", {-0.75f, 0.22f, 0}, {0.06f, 0.44f, 0.4f}),
-                part("box", "metal", {0.75f, 0.22f, 0}, {0.06f, 0.44f, 0.4f})}});
+                part("box", "metal", {0, 0.21f, 0}, {1.5f, 0.42f, 0.3f})}});
   m.push_back({"pallets",
                {part("box", "timber", {0, 0.12f, 0}, {1.2f, 0.24f, 1.0f}),
-                part("box", "timber", {0.02f, 0.36f, 0}, {1.2f, 0.24f, 1.0f},
-                     Quat::euler(0, 4, 0)),
-                part("box", "wrapped-load", {0, 0.9f, 0}, {1.1f, 0.84f, 0.9f})}});
+                part("box", "wrapped-load", {0, 0.66f, 0}, {1.1f, 0.84f, 0.9f})}});
   // The checkpoint route's guide arrow, pointing along +Z: a flat arrow seen from above and a
   // fin standing up through it seen from the sides, so it reads as an arrow from anywhere (a
   // lone cone seen from behind is a disc). Its nose rises 40 degrees, so a camera behind it at

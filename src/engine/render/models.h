@@ -12,7 +12,7 @@
 //   "planter"       1.6 x 0.8 m concrete trough, 0.6 m tall, with shrubs in it
 //   "container"     a shipping container, 6.1 m along X, 2.4 m across, 2.6 m tall, doors at +X
 //   "bench"         1.8 m wooden bench along X, its back at -Z
-//   "pallets"       two stacked pallets with a wrapped load, 1.2 x 1 m, 1.3 m tall
+//   "pallets"       a pallet with a wrapped load, 1.2 x 1 m, 1.1 m tall
 //   "guide-arrow"   2 m arrow pointing along +Z, its nose rising 40 degrees: flat, with an
 //                   upright fin through it, so it reads as an arrow from above, behind and
 //                   the sides; its centre is 0.9747 m above its foot

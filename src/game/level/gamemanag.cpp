@@ -123,6 +123,7 @@ void gamemanag::setUpLevel() {
   engine::GameObject& marker = *(this->*level.marker);
   Car->setPosition(marker.position());
   Car->setRotation(marker.rotation());
+  // Last, so the theme's props are placed against everything the level now shows.
   dressLevelYard(world(), marker.position());
 }
 

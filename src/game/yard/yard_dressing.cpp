@@ -32,7 +32,7 @@ constexpr float kPropClearance = 0.3f;
 // Lower than this, a prop is paint or paving: it lies under the others.
 constexpr float kFlatHeight = 0.2f;
 // A theme with a short spacing round a big level must not fill the frame with draw calls.
-constexpr size_t kMaxPropsPerKind = 48;
+constexpr size_t kMaxPropsPerKind = 24;
 
 struct Box3 {
   Vec3 lo{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
