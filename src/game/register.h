@@ -25,6 +25,7 @@ void registerProgressClasses(engine::ClassRegistry& registry);           // prog
 
 // The modules' console commands and queries.
 void addHudConsoleCommands(engine::Console& console);       // hud/
+void addLevelConsoleCommands(engine::Console& console);     // level/
 void addProgressConsoleCommands(engine::Console& console);  // progress/
 
 }  // namespace game
