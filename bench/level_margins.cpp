@@ -7,7 +7,9 @@
 //     its front, middle and back, and the gap at a station is the width of the free space
 //     across the car there (both rays' lengths plus the car's width). A side with nothing
 //     within 3 m counts as open, so only a real squeeze between two things is a gap. The
-//     narrowest over the whole drive is given, with the spare room beside the car and where.
+//     narrowest over the whole drive is given, with the spare room beside the car and where;
+//   - the shortest space along the car, the same way from its front and back (a parallel
+//     parking gap), with the spare room ahead and behind.
 // Figures only; nothing is asserted (the script tests check that each drive completes).
 //
 // Usage: level_margins [LEVEL]
@@ -71,6 +73,31 @@ std::string nameOf(const engine::PhysicsWorld::Hit& hit) {
   return path;
 }
 
+// The shortest space along the car: rays from the middle of its front and back, at the same
+// height, forwards and backwards; as for the gaps across, both must meet something within 3 m.
+void measureSpace(engine::World& world, const engine::CarController& car, Gap& shortest) {
+  const engine::GameObject& o = car.gameObject();
+  const auto* box = o.findComponent<engine::Collider>();
+  if (!box) return;
+  const engine::PhysicsWorld& physics = engine::PhysicsWorld::of(world);
+  const engine::Vec3 forward = o.forward();
+  const float halfLength = box->size.z * 0.5f + 0.01f;
+  const engine::Vec3 middle = o.position() + forward * box->center.z + engine::Vec3{0, kRayHeight, 0};
+  auto end = [&](float sign) {
+    const engine::Vec3 from = middle + forward * (sign * halfLength);
+    return physics.raycast(from, from + forward * (sign * kOpen));
+  };
+  const auto ahead = end(1), behind = end(-1);
+  if (!ahead || !behind) return;
+  const float length = ahead->distance + behind->distance + 2 * halfLength;
+  if (length < shortest.width) {
+    shortest.width = length;
+    shortest.carWidth = box->size.z;
+    shortest.at = middle;
+    shortest.between = nameOf(*behind) + " and " + nameOf(*ahead);
+  }
+}
+
 void measureGap(engine::World& world, const engine::CarController& car, Gap& narrowest) {
   const engine::GameObject& o = car.gameObject();
   const auto* box = o.findComponent<engine::Collider>();
@@ -100,7 +127,7 @@ void measureGap(engine::World& world, const engine::CarController& car, Gap& nar
 struct Result {
   bool completed = false;
   float limit = 0, used = 0;
-  Gap gap;
+  Gap gap, space;
   std::string carName;
 };
 
@@ -132,6 +159,7 @@ Result drive(int level) {
     });
     if (car) {
       measureGap(*world, *car, r.gap);
+      measureSpace(*world, *car, r.space);
       r.carName = car->gameObject().name();
     }
     if (level && timer) {
@@ -157,19 +185,27 @@ Result drive(int level) {
 
 int main(int argc, char** argv) {
   const int only = argc > 1 ? std::atoi(argv[1]) : 0;
-  std::printf("| Level | Car | Limit | Scripted time | Left | Margin | Narrowest gap | Spare | Between |\n");
-  std::printf("|---|---|---|---|---|---|---|---|---|\n");
+  std::printf("| Level | Car | Limit | Scripted time | Left | Margin | Narrowest gap across (spare) | Between | Shortest space along (spare) | Between |\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
   for (int level = 1; level <= 10; ++level) {
     if (only && level != only) continue;
     const Result r = drive(level);
     if (!r.completed) {
-      std::printf("| %d | %s | %.0f s | not completed | | | | | |\n", level, r.carName.c_str(), r.limit);
+      std::printf("| %d | %s | %.0f s | not completed | | | | | | |\n", level, r.carName.c_str(), r.limit);
       continue;
     }
     const float left = r.limit - r.used;
-    std::printf("| %d | %s | %.0f s | %.1f s | %.1f s | %.0f%% | %.2f m | %.2f m | %s |\n", level,
-                r.carName.c_str(), r.limit, r.used, left, 100 * left / r.limit, r.gap.width,
-                r.gap.width - r.gap.carWidth, r.gap.between.c_str());
+    auto gap = [](const Gap& g) {
+      char text[64];
+      if (g.width > 1e8f)
+        std::snprintf(text, sizeof text, "none");
+      else
+        std::snprintf(text, sizeof text, "%.2f m (%.2f m)", g.width, g.width - g.carWidth);
+      return std::string(text);
+    };
+    std::printf("| %d | %s | %.0f s | %.1f s | %.1f s | %.0f%% | %s | %s | %s | %s |\n", level,
+                r.carName.c_str(), r.limit, r.used, left, 100 * left / r.limit, gap(r.gap).c_str(),
+                r.gap.between.c_str(), gap(r.space).c_str(), r.space.between.c_str());
   }
   return 0;
 }
