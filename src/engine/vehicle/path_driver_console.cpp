@@ -44,6 +44,10 @@ struct Drive {
 // X Z pairs, then optionally the direction; `what` names the command in messages.
 Drive parseDrive(const Console::Args& a, const std::string& what) {
   Drive d;
+  for (size_t i = 0; i + 1 < a.size(); ++i)
+    if (a[i] == "forward" || a[i] == "reverse")
+      throw ConsoleError(what + ": the direction goes after the points, got '" + a[i] +
+                         "' as word " + std::to_string(i + 1));
   size_t numbers = a.size();
   if (!a.empty() && (a.back() == "forward" || a.back() == "reverse")) {
     d.direction = a.back() == "forward" ? DriveDirection::Forward : DriveDirection::Reverse;

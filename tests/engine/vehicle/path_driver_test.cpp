@@ -150,7 +150,7 @@ const BadLine kBadLines[] = {
     {"drive-to 1 2 sideways", "drive-to: the direction must be forward or reverse, got 'sideways'"},
     {"drive-path 1 2 3", "drive-path: the direction must be forward or reverse, got '3'"},
     {"drive-path 1 2 3 reverse", "drive-path takes X Z pairs of ground points, got an X without its Z"},
-    {"drive-path reverse 1 2", "a point's X must be a number, got 'reverse'"},
+    {"drive-path reverse 1 2", "drive-path: the direction goes after the points, got 'reverse' as word 1"},
     {"drive-speed 0", "the speed must be within 0.5..15 metres per second, got 0"},
     {"drive-speed fast", "the speed must be a number, got 'fast'"},
 };
