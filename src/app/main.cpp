@@ -7,12 +7,14 @@
 #include <functional>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "app/game_icon.h"
 #include "engine/audio/audio.h"
 #include "engine/audio/sdl_audio.h"
 #include "engine/automation/console.h"
+#include "engine/core/safe_file.h"
 #include "engine/core/version.h"
 #include "engine/core/world.h"
 #include "engine/platform/crash_report.h"
@@ -186,8 +188,15 @@ int runScript(engine::World& world, const Options& opts, const std::string& firs
   engine::addWindowCommands(console, app);
   console.setFirstScene(firstScene);
   if (*opts.script == "-") return console.run(std::cin, "-");
-  std::ifstream in(*opts.script);
-  if (!in) usageError("--script " + *opts.script + ": cannot be read");
+  // A script is read whole, within a size no hand-written or generated script comes near, so
+  // a huge file is refused with a message instead of being read into memory line by line.
+  constexpr size_t kMaxScriptBytes = 16u << 20;
+  const engine::FileRead read = engine::readRegularFile(*opts.script, kMaxScriptBytes);
+  if (!read.ok())
+    usageError("--script " + *opts.script + ": " +
+               (read.status == engine::FileRead::Status::Missing ? std::string("no such file")
+                                                                  : read.error));
+  std::istringstream in(read.content);
   return console.run(in, *opts.script);
 }
 

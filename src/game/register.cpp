@@ -15,6 +15,7 @@ void registerGameClasses(engine::ClassRegistry& r) {
   registerAdClasses(r);
   r.add<SettingsPanel>("SettingsPanel");
   r.add<SettingChoiceLook>("SettingChoiceLook");
+  r.add<KeepChoiceOnBack>("KeepChoiceOnBack");
   registerHudClasses(r);
   registerProgressClasses(r);
 }
