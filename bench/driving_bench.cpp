@@ -89,6 +89,7 @@ struct Run {
 struct Game {
   engine::ClassRegistry classes;
   std::unique_ptr<engine::World> world;
+  bool reportedFailure_ = false;
 
   explicit Game(bool aids) {
     engine::registerEngineClasses(classes);
@@ -107,7 +108,7 @@ struct Game {
 
   // Runs `script` on a fresh console, timing every frame; the first scene is built outside the
   // timing (it is built by the console before its first frame).
-  Run drive(const std::string& script) {
+  Run drive(const std::string& script, bool mustPark = true) {
     Run r;
     engine::PhysicsWorld& physics = engine::PhysicsWorld::of(*world);
     const uint64_t stepsBefore = physics.stepsTaken();
@@ -125,6 +126,12 @@ struct Game {
     console.setFirstScene("levlscene");
     std::istringstream in(script + "expect active @gamemanag.levelcompletePanel true\n");
     r.completed = console.run(in, "bench") == 0;
+    // A drive that did not end parked says why once, so a broken script is not only a zero.
+    if (mustPark && !r.completed && !reportedFailure_) {
+      reportedFailure_ = true;
+      std::fprintf(stderr, "driving_bench: a drive did not end parked; its console said:\n%s",
+                   sink.str().c_str());
+    }
     r.steps = physics.stepsTaken() - stepsBefore;
     r.simulatedSeconds = world->time().clock() - clockBefore;
     return r;
@@ -135,7 +142,7 @@ struct Game {
     std::string script = "set-pref level " + std::to_string(level) +
                          "\nscene levlscene\nframes 2\nset-timescale 0\nframes " +
                          std::to_string(frames) + "\n";
-    Run r = drive(script);
+    Run r = drive(script, false);
     r.frameMicros.erase(r.frameMicros.begin(), r.frameMicros.begin() + 2);
     r.steps = 0;  // the two frames before the freeze are left out
     return r;
