@@ -223,7 +223,11 @@ TEST(AdsOnScreen, TheInterstitialCoversTheMenuAndTheBannersSitInTheirCorners) {
   EXPECT_GT(down.count(0, 0, 320, 50, isWhite), 320 * 50 / 2) << "the top-left banner";
   EXPECT_GT(down.count(0, 670, 320, 720, isWhite), 320 * 50 / 2) << "the bottom-left banner";
   EXPECT_LT(down.count(330, 0, 650, 50, isWhite), 320 * 50 / 10) << "and no wider";
-  EXPECT_GT(share(down, "MAINMENU", "Canvas/SettingsPanel/Title", kTitleYellow), 0.04)
+  // The settings panel is back, its title in the upper middle (it has shrunk a little towards
+  // the middle to keep clear of the two banners on the left).
+  EXPECT_GT(down.count(400, 60, 880, 170,
+                       [](const unsigned char* p) { return app_testing::near(p, kTitleYellow); }),
+            800)
       << "the settings panel is back";
 }
 
