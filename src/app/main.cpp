@@ -29,6 +29,7 @@
 #include "engine/replay/ghost_store.h"
 #include "engine/scene/scene_files.h"
 #include "engine/settings/settings_file.h"
+#include "game/editor/level_library.h"
 #include "game/register.h"
 #include "game/settings/game_settings.h"
 #include "game/yard/yard_theme.h"
@@ -311,6 +312,7 @@ int main(int argc, char** argv) {
   game::followSteeringSetting(world);
   // The best attempt of each level and car, raced as a ghost.
   engine::GhostStore::of(world).setFolder(dirs.data / "ghosts");
+  game::LevelLibrary::of(world).setFolder(dirs.data / "levels");
   world.setDevice(std::make_unique<engine::HeadlessDevice>(world.log()));
   // The real mixer, with no device: game code's sound calls take the same path as in a window.
   engine::installAudio(world, std::make_unique<engine::AudioSystem>());
