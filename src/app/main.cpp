@@ -29,8 +29,10 @@
 #include "engine/replay/ghost_store.h"
 #include "engine/scene/scene_files.h"
 #include "engine/settings/settings_file.h"
+#include "game/editor/level_library.h"
 #include "game/register.h"
 #include "game/settings/game_settings.h"
+#include "game/yard/yard_theme.h"
 
 namespace {
 
@@ -160,6 +162,11 @@ int checkData(const engine::ClassRegistry& classes, const std::filesystem::path&
       std::cerr << p << "\n";
       ++problems;
     }
+    // The themes name materials, so they are read against the library just loaded.
+    for (const std::string& p : game::checkYardThemes(gameData, library)) {
+      std::cerr << p << "\n";
+      ++problems;
+    }
   }
   auto names = files.sceneNames();
   for (const std::string& name : names) {
@@ -170,10 +177,10 @@ int checkData(const engine::ClassRegistry& classes, const std::filesystem::path&
   }
   if (problems) {
     std::cerr << "check-data: " << problems << " problem(s) in " << names.size()
-              << " scene(s) and the materials\n";
+              << " scene(s), the materials and the themes\n";
     return 1;
   }
-  std::cout << "check-data: " << names.size() << " scene(s) and the materials under "
+  std::cout << "check-data: " << names.size() << " scene(s), the materials and the themes under "
             << files.dataDir().string() << ", no problems\n";
   return 0;
 }
@@ -305,6 +312,7 @@ int main(int argc, char** argv) {
   game::followSteeringSetting(world);
   // The best attempt of each level and car, raced as a ghost.
   engine::GhostStore::of(world).setFolder(dirs.data / "ghosts");
+  game::LevelLibrary::of(world).setFolder(dirs.data / "levels");
   world.setDevice(std::make_unique<engine::HeadlessDevice>(world.log()));
   // The real mixer, with no device: game code's sound calls take the same path as in a window.
   engine::installAudio(world, std::make_unique<engine::AudioSystem>());

@@ -18,11 +18,14 @@ void registerGameClasses(engine::ClassRegistry& r) {
   r.add<KeepChoiceOnBack>("KeepChoiceOnBack");
   registerHudClasses(r);
   registerProgressClasses(r);
+  registerEditorClasses(r);
 }
 
 void addGameConsoleCommands(engine::Console& console) {
   addHudConsoleCommands(console);
+  addLevelConsoleCommands(console);
   addProgressConsoleCommands(console);
+  addEditorConsoleCommands(console);
 }
 
 }  // namespace game

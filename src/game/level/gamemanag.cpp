@@ -7,9 +7,11 @@
 #include "engine/vehicle/follow_camera.h"
 #include "game/level/TimeControl.h"
 #include "game/ads/ad_requests.h"
+#include "game/editor/custom_play.h"
 #include "game/screens/gerragecontrol.h"
 #include "game/screens/levelslection.h"
 #include "game/state/keys.h"
+#include "game/yard/yard_dressing.h"
 #include "engine/vehicle/vehicle_switches.h"
 
 namespace game {
@@ -99,7 +101,9 @@ void gamemanag::start() {
   setTimeScale(1);
   levelcomplete = 0;
   levelfailed = 0;
-  getLevel = world().prefs().getInt(keys::kLevel);
+  // A custom level is none of the ten: no built-in group, no completion mark (its stage
+  // places the car and starts the countdown).
+  getLevel = CustomPlay::of(world()).active() ? 0 : world().prefs().getInt(keys::kLevel);
 
   int32_t k = gerragecontrol::carselection;
   if (k >= 0 && k <= kLastCarIndex) {
@@ -122,6 +126,8 @@ void gamemanag::setUpLevel() {
   engine::GameObject& marker = *(this->*level.marker);
   Car->setPosition(marker.position());
   Car->setRotation(marker.rotation());
+  // Last, so the theme's props are placed against everything the level now shows.
+  dressLevelYard(world(), marker.position());
 }
 
 void gamemanag::update() {
@@ -193,7 +199,9 @@ void gamemanag::buuton() {
 void gamemanag::next() {
   requestAds(
       {ads::HideSmallZeloBannerTR, ads::HideLargeZeloBannerRight, ads::HideSmallZeloBannerBL});
-  world().loadScene(scenes::kLevelSelection);
+  // A custom level goes back to where it was started from (the editor, for a test drive).
+  const CustomPlay& custom = CustomPlay::of(world());
+  world().loadScene(custom.active() ? custom.returnScene() : scenes::kLevelSelection);
 }
 
 void gamemanag::restart() {
