@@ -113,18 +113,24 @@ void CarModel::awake() {
       .component<MeshRenderer>()
       .material()
       .baseColor = drawnPaint_;
-  add(car, "Glass", carMeshName(d, CarSurface::Glass), "car-glass", centre, size);
-  add(car, "Trim", carMeshName(d, CarSurface::Trim), "car-trim", centre, size);
-  add(car, "PlateFront", "box", "car-plate", fitted(layout.plateFront.centre),
-      fitted(layout.plateFront.size));
-  add(car, "PlateRear", "box", "car-plate", fitted(layout.plateRear.centre),
-      fitted(layout.plateRear.size));
+  // Only the body and the tyres cast shadows: everything else is inside the body's shadow (the
+  // roof's covers the windows'), and the shadow pass is the frame's to save.
+  auto noShadow = [](GameObject& o) { o.component<MeshRenderer>().castShadows = false; };
+  noShadow(add(car, "Glass", carMeshName(d, CarSurface::Glass), "car-glass", centre, size));
+  noShadow(add(car, "Trim", carMeshName(d, CarSurface::Trim), "car-trim", centre, size));
+  noShadow(add(car, "PlateFront", "box", "car-plate", fitted(layout.plateFront.centre),
+               fitted(layout.plateFront.size)));
+  noShadow(add(car, "PlateRear", "box", "car-plate", fitted(layout.plateRear.centre),
+               fitted(layout.plateRear.size)));
 
   auto pair = [&](const CarPart& part, const char* left, const char* right, Ref<GameObject>* out) {
     for (int i = 0; i < 2; ++i) {
       Vec3 at = fitted(part.centre);
       if (i == 1) at.x = -at.x;
-      out[i] = &add(car, i == 0 ? left : right, "box", "car-headlight", at, fitted(part.size));
+      GameObject& lamp =
+          add(car, i == 0 ? left : right, "box", "car-headlight", at, fitted(part.size));
+      noShadow(lamp);
+      out[i] = &lamp;
     }
   };
   pair(layout.headlight, "HeadlightL", "HeadlightR", headlights_);
@@ -144,9 +150,9 @@ void CarModel::awake() {
     if (!given)
       node.setLocalPosition({layout.hubs[i].x * stretch.x, r, layout.hubs[i].z * stretch.z});
     add(node, "Tyre", "cylinder", "car-tyre", {}, {2 * r, tyreW, 2 * r}, lay);
-    add(node, "Rim", kWheelRimMesh, "car-rim", {}, {tyreW + 0.02f, 1.3f * r, 1.3f * r});
-    add(node, "SpokeA", "box", "car-trim", {}, {tyreW + 0.04f, 0.08f, 1.15f * r});
-    add(node, "SpokeB", "box", "car-trim", {}, {tyreW + 0.04f, 1.15f * r, 0.08f});
+    noShadow(add(node, "Rim", kWheelRimMesh, "car-rim", {}, {tyreW + 0.02f, 1.3f * r, 1.3f * r}));
+    noShadow(add(node, "SpokeA", "box", "car-trim", {}, {tyreW + 0.04f, 0.08f, 1.15f * r}));
+    noShadow(add(node, "SpokeB", "box", "car-trim", {}, {tyreW + 0.04f, 1.15f * r, 0.08f}));
     wheels_[i] = &node;
   }
 }

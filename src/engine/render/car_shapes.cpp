@@ -222,7 +222,8 @@ std::vector<float> shapingStations(const std::vector<float>& z, Section section,
 
 // Lofts closed cross-sections (points in order around each, the same count at every station)
 // between stations along z; `surfaceOf(segment, zFrom, zTo)` picks the builder of each band,
-// or nullptr to leave it out. Caps close the first and last sections when asked.
+// or nullptr to leave it out. Caps close the first and last sections when asked; with `closed`
+// false the side from the last point back to the first is left out.
 template <size_t N, typename Section, typename SurfaceOf>
 void loft(const std::vector<float>& z, Section section, SurfaceOf surfaceOf, MeshBuilder* caps,
           bool closed = true) {
@@ -312,8 +313,11 @@ MeshData buildInMetres(const CarDesign& d, CarSurface surface) {
   }
   const std::vector<float> bodyZ = stations(z, s.rear, s.front);
   auto body = [&](float at) { return bodySection(s, at); };
+  // Its underside (the section's last side) is left out: no camera looks up at it, and the
+  // shadow pass draws the faces towards the sun.
   loft<6>(
-      shapingStations<6>(bodyZ, body), body, [&](size_t, float, float) { return &paint; }, &paint);
+      shapingStations<6>(bodyZ, body), body, [&](size_t, float, float) { return &paint; }, &paint,
+      false);
 
   // The glasshouse on top of it.
   const float foot = d.roof.front().x, screenFoot = d.roof.back().x;
