@@ -28,8 +28,8 @@ class ThemeReader {
   // Refuses keys outside `known`, so a misspelt field is reported instead of ignored.
   void onlyKeys(const json& obj, const std::string& field,
                 std::initializer_list<const char*> known) const {
-    for (auto it = obj.begin(); it != obj.end(); ++it) {
-      const std::string& key = it.key();
+    for (const auto& item : obj.items()) {
+      const std::string& key = item.key();
       if (key == "comment") continue;
       bool ok = std::any_of(known.begin(), known.end(), [&](const char* k) { return key == k; });
       if (!ok) {
