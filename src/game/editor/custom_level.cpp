@@ -81,12 +81,8 @@ bool rectanglesOverlap(const std::array<YardPoint, 4>& a, const std::array<YardP
   return true;
 }
 
-bool footprintsOverlap(const Piece& a, const Piece& b) {
-  for (const auto& ra : pieceFootprint(a))
-    for (const auto& rb : pieceFootprint(b))
-      if (rectanglesOverlap(ra, rb)) return true;
-  return false;
-}
+// Inside the bay's painted lines (3 x 6 m between the lines' centres, lines 16 cm wide).
+constexpr int32_t kBayInsideWidth = 284, kBayInsideDepth = 584;
 
 std::string pieceLabel(const CustomLevel& level, size_t i) {
   return "Piece " + std::to_string(i + 1) + " (" + std::string(pieceName(level.pieces[i].kind)) +
@@ -253,12 +249,23 @@ std::vector<LevelProblem> checkLevel(const CustomLevel& level) {
 
   for (size_t key : {starts.empty() ? SIZE_MAX : starts[0], bays.empty() ? SIZE_MAX : bays[0]}) {
     if (key == SIZE_MAX) continue;
+    const Piece& kept = level.pieces[key];
+    // The bay is the ground inside its painted lines: a wheel stop or a parked car may stand
+    // on a line, as in a real car park.
+    const std::vector<std::array<YardPoint, 4>> keptArea =
+        kept.kind == PieceKind::Bay
+            ? std::vector<std::array<YardPoint, 4>>{pieceRectangle(kept, {0, 0}, kBayInsideWidth,
+                                                                   kBayInsideDepth)}
+            : pieceFootprint(kept);
     for (size_t i = 0; i < level.pieces.size(); ++i) {
       if (i == key) continue;
       const PieceKind k = level.pieces[i].kind;
       // The start against the bay is reported once, from the start's side.
-      if (level.pieces[key].kind == PieceKind::Bay && k == PieceKind::Start) continue;
-      if (footprintsOverlap(level.pieces[key], level.pieces[i]))
+      if (kept.kind == PieceKind::Bay && k == PieceKind::Start) continue;
+      bool overlaps = false;
+      for (const auto& a : keptArea)
+        for (const auto& b : pieceFootprint(level.pieces[i])) overlaps = overlaps || rectanglesOverlap(a, b);
+      if (overlaps)
         problems.push_back({pieceLabel(level, i) + " overlaps the " +
                                 std::string(pieceName(level.pieces[key].kind)) + ".",
                             i});

@@ -134,7 +134,8 @@ struct LevelProblem {
   std::optional<size_t> piece;  // the piece it is about (index into pieces), when one is
 };
 // The checks before saving, sharing or playing: exactly one start and one bay; no other piece
-// overlaps the start or the bay; every piece inside the yard. Empty when the level passes.
+// overlaps the start (the car's footprint) or the ground inside the bay's painted lines (a
+// piece may stand on a line); every piece inside the yard. Empty when the level passes.
 std::vector<LevelProblem> checkLevel(const CustomLevel& level);
 
 inline constexpr int kLevelFileVersion = 1;

@@ -10,6 +10,7 @@
 #include "game/editor/custom_play.h"
 #include "game/level/TimeControl.h"
 #include "game/level/gamemanag.h"
+#include "game/yard/yard_dressing.h"
 
 namespace game {
 
@@ -153,6 +154,12 @@ nlohmann::json customLevelObjects(const CustomLevel& level, const std::string& g
   nlohmann::json root = {{"name", kCustomLevelRoot},
                          {"position", vec(kCustomYardX, 0, kCustomYardZ)},
                          {"children", children}};
+  // The yard is dressed in its setting when the game has that theme; else it keeps the
+  // driving screen's own look (a level from a newer game may name a theme this one lacks).
+  std::error_code ec;
+  if (!level.theme.empty() &&
+      std::filesystem::is_regular_file(dataDir / "themes" / (level.theme + ".json"), ec))
+    root["theme"] = level.theme;
   return nlohmann::json::array({root});
 }
 
@@ -176,6 +183,10 @@ void CustomLevelStage::start() {
   gm->Car->setPosition(startMarker->position());
   gm->Car->setRotation(startMarker->rotation());
   TimeControl::StopLevelTime = 1;
+  // Only a yard with a theme of its own is dressed: without one the dressing would pick the
+  // nearest themed part of the scene (far away, in the built-in levels) and line its props up
+  // round an area stretching from there to this start.
+  if (!root->theme().empty()) dressLevelYard(world(), startMarker->position());
 }
 
 void CustomLevelStage::opengate() {

@@ -2,7 +2,8 @@
 //
 // customLevelObjects turns a level into scene objects, added to the driving screen when it is
 // built: a yard of the level's size with a ground and walls round it, far from the built-in
-// levels, and each piece built from its prefab. CustomLevelStage, on the level controller's
+// levels, and each piece built from its prefab; the yard is dressed in the level's theme when
+// the game has it. CustomLevelStage, on the level controller's
 // object, does nothing while no custom level is played; while one is, it puts the chosen car on
 // the level's start and starts the countdown at start-up, and opens the gate the car stands at
 // when the shared gate button is pressed.

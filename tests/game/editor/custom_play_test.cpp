@@ -104,6 +104,19 @@ TEST_F(CustomDriving, AFailureAndACompletionLeaveTheProgressAlone) {
   EXPECT_TRUE(game::CustomPlay::of(t.world()).lastResult()->newBest);
 }
 
+TEST_F(CustomDriving, TheYardIsDressedInItsThemeWhenTheGameHasIt) {
+  game::CustomLevel level = editor_samples::everyKind();  // "morning-car-park"
+  play(level);
+  EXPECT_EQ(t.object(game::kCustomLevelRoot).theme(), "morning-car-park");
+  EXPECT_TRUE(t.world().findPath("YardProps"));
+  // A theme this game does not have: the default look, and the level still plays.
+  level.theme = "moon-base";
+  play(level);
+  ASSERT_EQ(t.world().lastSceneError(), "");
+  EXPECT_EQ(t.object(game::kCustomLevelRoot).theme(), "");
+  EXPECT_EQ(game::TimeControl::StopLevelTime, 1);
+}
+
 TEST_F(CustomDriving, NextGoesBackToWhereItWasStartedFrom) {
   play(editor_samples::everyKind());
   controller().next();
