@@ -214,9 +214,10 @@ TEST(WindowedPlay, F11GoesFullscreenAndTheWindowIsRememberedWhenTheGameEnds) {
 
 TEST(WindowInput, AMouseClickPressesTheTopmostButton) {
   // The door fixture stacks its label, bar and button at the centre of the screen; the button
-  // is drawn last, so a click there opens the door. xdotool clicks once the window is shown;
-  // on a loaded machine it may be scheduled late, so the script waits long in game time (it
-  // ends as soon as the door has opened).
+  // is drawn last, so a click there opens the door. The window shows before its first frame
+  // has built the scene, and a click that arrives before the button exists reaches nothing,
+  // so xdotool clicks every half second (a click on the playing animation only starts it
+  // again); the script waits long in game time and ends as soon as the door has opened.
   testing_support::TempDir dir;
   std::ofstream(dir.path() / "door.fcs") << "frames 1\n"
                                             "until forward Door \"1 0 0\" 600\n";
@@ -225,8 +226,8 @@ TEST(WindowInput, AMouseClickPressesTheTopmostButton) {
               "--script " + (dir.path() / "door.fcs").string() +
                   " --scene-file tests/fixtures/door.json --data-dir " + dir.path().string(),
               "(xdotool search --sync --onlyvisible --name \"^Four Corners$\" mousemove --window "
-              "%1 640 360 "
-              "sleep 0.3 click 1 >/dev/null &)");
+              "%1 640 360; for i in $(seq 40); do sleep 0.5; xdotool click 1; done) "
+              ">/dev/null 2>&1 &");
   EXPECT_EQ(r.status, 0) << r.err;
 }
 
