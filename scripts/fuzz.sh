@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fuzzes the game's file and script readers with libFuzzer (Debian's clang).
 # Usage: scripts/fuzz.sh [TARGET|all] [SECONDS]
-#   TARGET: preferences, window, materials, scene, prefab, script, settings (default: all)
+#   TARGET: preferences, window, materials, scene, prefab, script, settings, recording,
+#           sharecode, levelfile (default: all)
 #   SECONDS: how long each target runs (default 60)
 # The corpus of each target starts from the game's own data (see fuzz/CMakeLists.txt) and grows
 # in build/fuzz/corpus/TARGET across runs. A crash stops the run with status 1 and leaves its
@@ -11,7 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 target=${1:-all}
 seconds=${2:-60}
-all=(preferences window materials scene prefab script settings)
+all=(preferences window materials scene prefab script settings recording sharecode levelfile)
 if [ "$target" = all ]; then
   targets=("${all[@]}")
 else
@@ -42,6 +43,9 @@ seeds_of() {
     prefab) echo data/prefabs ;;
     script) echo tests/scripts ;;
     settings) echo fuzz/seeds/settings ;;
+    recording) echo fuzz/seeds/recording ;;
+    sharecode) echo fuzz/seeds/sharecode ;;
+    levelfile) echo fuzz/seeds/levelfile ;;
   esac
 }
 

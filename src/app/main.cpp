@@ -7,12 +7,14 @@
 #include <functional>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "app/game_icon.h"
 #include "engine/audio/audio.h"
 #include "engine/audio/sdl_audio.h"
 #include "engine/automation/console.h"
+#include "engine/core/safe_file.h"
 #include "engine/core/version.h"
 #include "engine/core/world.h"
 #include "engine/platform/crash_report.h"
@@ -27,6 +29,7 @@
 #include "engine/replay/ghost_store.h"
 #include "engine/scene/scene_files.h"
 #include "engine/settings/settings_file.h"
+#include "game/editor/level_library.h"
 #include "game/register.h"
 #include "game/settings/game_settings.h"
 
@@ -186,8 +189,15 @@ int runScript(engine::World& world, const Options& opts, const std::string& firs
   engine::addWindowCommands(console, app);
   console.setFirstScene(firstScene);
   if (*opts.script == "-") return console.run(std::cin, "-");
-  std::ifstream in(*opts.script);
-  if (!in) usageError("--script " + *opts.script + ": cannot be read");
+  // A script is read whole, within a size no hand-written or generated script comes near, so
+  // a huge file is refused with a message instead of being read into memory line by line.
+  constexpr size_t kMaxScriptBytes = 16u << 20;
+  const engine::FileRead read = engine::readRegularFile(*opts.script, kMaxScriptBytes);
+  if (!read.ok())
+    usageError("--script " + *opts.script + ": " +
+               (read.status == engine::FileRead::Status::Missing ? std::string("no such file")
+                                                                  : read.error));
+  std::istringstream in(read.content);
   return console.run(in, *opts.script);
 }
 
@@ -296,6 +306,7 @@ int main(int argc, char** argv) {
   game::followSteeringSetting(world);
   // The best attempt of each level and car, raced as a ghost.
   engine::GhostStore::of(world).setFolder(dirs.data / "ghosts");
+  game::LevelLibrary::of(world).setFolder(dirs.data / "levels");
   world.setDevice(std::make_unique<engine::HeadlessDevice>(world.log()));
   // The real mixer, with no device: game code's sound calls take the same path as in a window.
   engine::installAudio(world, std::make_unique<engine::AudioSystem>());

@@ -28,6 +28,7 @@
 #include "engine/replay/ghost_store.h"
 #include "engine/scene/scene_files.h"
 #include "engine/settings/settings_file.h"
+#include "game/editor/level_library.h"
 #include "game/register.h"
 #include "game/settings/game_settings.h"
 
@@ -102,6 +103,7 @@ int main(int argc, char** argv) {
   game::followSteeringSetting(world);
   // The best attempt of each level and car, raced as a ghost: kept in the browser's storage too.
   engine::GhostStore::of(world).setFolder(std::string(engine::WebStorage::kFolder) + "/ghosts");
+  game::LevelLibrary::of(world).setFolder(std::string(engine::WebStorage::kFolder) + "/levels");
   world.setSceneSource(std::make_unique<engine::SceneFiles>(engine::findDataDir()));
   for (const std::string& p : engine::loadMaterialFile(engine::MaterialLibrary::of(world),
                                                        engine::findDataDir() / "materials.json"))

@@ -18,6 +18,7 @@
 #include "engine/render/render_console.h"
 #include "engine/render/sun.h"
 #include "engine/ui/back_key.h"
+#include "engine/ui/clear_of_ads.h"
 #include "engine/ui/fill_over_time.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/ui.h"
@@ -45,6 +46,7 @@ void registerEngineClasses(ClassRegistry& r) {
   r.add<Button>("Button");
   r.add<Slider>("Slider");
   r.add<BackKey>("BackKey");
+  r.add<ClearOfAds>("ClearOfAds");
   r.add<FillOverTime>("FillOverTime");
   r.add<VersionText>("VersionText");
   r.add<FollowCamera>("FollowCamera");

@@ -15,13 +15,16 @@ void registerGameClasses(engine::ClassRegistry& r) {
   registerAdClasses(r);
   r.add<SettingsPanel>("SettingsPanel");
   r.add<SettingChoiceLook>("SettingChoiceLook");
+  r.add<KeepChoiceOnBack>("KeepChoiceOnBack");
   registerHudClasses(r);
   registerProgressClasses(r);
+  registerEditorClasses(r);
 }
 
 void addGameConsoleCommands(engine::Console& console) {
   addHudConsoleCommands(console);
   addProgressConsoleCommands(console);
+  addEditorConsoleCommands(console);
 }
 
 }  // namespace game

@@ -22,9 +22,11 @@ void registerScreenClasses(engine::ClassRegistry& registry);             // scre
 void registerAdClasses(engine::ClassRegistry& registry);                 // ads/
 void registerHudClasses(engine::ClassRegistry& registry);                // hud/
 void registerProgressClasses(engine::ClassRegistry& registry);           // progress/
+void registerEditorClasses(engine::ClassRegistry& registry);             // editor/
 
 // The modules' console commands and queries.
 void addHudConsoleCommands(engine::Console& console);       // hud/
 void addProgressConsoleCommands(engine::Console& console);  // progress/
+void addEditorConsoleCommands(engine::Console& console);    // editor/
 
 }  // namespace game

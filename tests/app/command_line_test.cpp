@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,10 @@ TEST(CommandLine, AFileOptionNamingNoUsableFileIsAUsageErrorThatSaysWhy) {
   ASSERT_NE(f, nullptr);
   std::fputs("frames 1\n", f);
   std::fclose(f);
+  // A script far larger than any real one, without the disk space: a sparse file.
+  const std::string huge = (dir.path() / "huge.fcs").string();
+  { std::ofstream(huge) << "frames 1\n"; }
+  std::filesystem::resize_file(huge, 64u << 20);
   struct Case {
     std::string args;
     std::string message;
@@ -53,6 +58,7 @@ TEST(CommandLine, AFileOptionNamingNoUsableFileIsAUsageErrorThatSaysWhy) {
        "--script " + folder + "/missing.fcs: no such file"},
       {"--scene-file " + folder, "--scene-file " + folder + ": a directory, not a file"},
       {"--headless --script /dev/null", "--script /dev/null: not a regular file"},
+      {"--headless --script " + huge, "--script " + huge + ": larger than the limit of"},
       {"--headless --script " + script + " --scene-file /dev/zero",
        "--scene-file /dev/zero: not a regular file"},
   };

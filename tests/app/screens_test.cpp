@@ -223,8 +223,45 @@ TEST(AdsOnScreen, TheInterstitialCoversTheMenuAndTheBannersSitInTheirCorners) {
   EXPECT_GT(down.count(0, 0, 320, 50, isWhite), 320 * 50 / 2) << "the top-left banner";
   EXPECT_GT(down.count(0, 670, 320, 720, isWhite), 320 * 50 / 2) << "the bottom-left banner";
   EXPECT_LT(down.count(330, 0, 650, 50, isWhite), 320 * 50 / 10) << "and no wider";
-  EXPECT_GT(share(down, "MAINMENU", "Canvas/SettingsPanel/Title", kTitleYellow), 0.04)
+  // The settings panel is back, its title in the upper middle (it has shrunk a little towards
+  // the middle to keep clear of the two banners on the left).
+  EXPECT_GT(down.count(400, 60, 880, 170,
+                       [](const unsigned char* p) { return app_testing::near(p, kTitleYellow); }),
+            800)
       << "the settings panel is back";
+}
+
+// A window made smaller re-bakes the UI's glyphs for its scale: the buttons and their labels
+// still draw (the font texture was once lost on a re-bake, leaving black boxes).
+TEST(WindowResize, TheMenuStillDrawsItsButtonsAndLabelsInASmallerWindow) {
+  testing_support::TempDir dir;
+  const std::string small = (dir.path() / "small.png").string();
+  std::ofstream(dir.path() / "resize.fcs") << "until active Canvas/MainPanel true 10\n"
+                                              "frames 2\n"
+                                              "window-size 640 360\n"
+                                              "frames 3\n"
+                                              "screenshot "
+                                           << small << "\n";
+  app_testing::GameRun r = app_testing::runGame(
+      "", "--script " + (dir.path() / "resize.fcs").string() + " --data-dir " + dir.path().string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  Picture img(small);
+  ASSERT_EQ(img.w, 640);
+  ASSERT_EQ(img.h, 360);
+  // The layout at half the size: every box halves.
+  Box b = layout("MAINMENU", "Canvas/MainPanel/PlayButton");
+  b = {b.x0 / 2, b.y0 / 2, b.x1 / 2, b.y1 / 2};
+  const int yellow = img.count(b.x0, b.y0, b.x1, b.y1, [](const unsigned char* p) {
+    return app_testing::near(p, kTitleYellow);
+  });
+  EXPECT_GT(yellow, b.area() / 2) << "the play button";
+  Box l = layout("MAINMENU", "Canvas/MainPanel/PlayButton/Label");
+  l = {l.x0 / 2, l.y0 / 2, l.x1 / 2, l.y1 / 2};
+  const int ink = img.count(l.x0, l.y0, l.x1, l.y1, [](const unsigned char* p) {
+    return app_testing::near(p, kNavy);
+  });
+  EXPECT_GT(ink, 30) << "its label's glyphs";
+  EXPECT_LT(ink, l.area() * 7 / 10) << "glyphs, not a filled box";
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "engine/platform/sdl_window.h"
 
+#include <algorithm>
+
 #include <epoxy/gl.h>
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -120,6 +122,24 @@ double SdlWindow::refreshRate() const {
   SDL_DisplayMode mode{};
   if (SDL_GetWindowDisplayMode(window_, &mode) != 0 || mode.refresh_rate <= 0) return 60;
   return mode.refresh_rate;
+}
+
+bool SdlWindow::resize(int width, int height) {
+  width = std::clamp(width, WindowSettings::kMinWidth, WindowSettings::kMaxSide);
+  height = std::clamp(height, WindowSettings::kMinHeight, WindowSettings::kMaxSide);
+  windowedWidth_ = width;
+  windowedHeight_ = height;
+  if (fullscreen_) return true;
+  SDL_SetWindowSize(window_, width, height);
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  if (w != width || h != height) {
+    log_.warning("The window was asked for " + std::to_string(width) + "x" +
+                 std::to_string(height) + " and is " + std::to_string(w) + "x" +
+                 std::to_string(h));
+    return false;
+  }
+  return true;
 }
 
 void SdlWindow::toggleFullscreen() {

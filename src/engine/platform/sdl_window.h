@@ -52,6 +52,9 @@ class SdlWindow {
   // The display's refresh rate in hertz; 60 when SDL does not know it.
   double refreshRate() const;
   void toggleFullscreen();
+  // Sets the windowed size in points, brought into WindowSettings' range; false (logged) when
+  // the system refuses. A fullscreen window keeps the size for when it leaves fullscreen.
+  bool resize(int width, int height);
   bool fullscreen() const { return fullscreen_; }
   // The size to remember: the last windowed size and whether it is fullscreen now.
   WindowSettings settings() const;

@@ -39,12 +39,14 @@ class Builder : public BindContext {
   Builder(World& world, const SceneFiles& files, std::filesystem::path file)
       : world_(world), files_(files), file_(std::move(file)) {}
 
-  void buildScene(const json& doc) {
+  void buildScene(const json& doc, const json* added = nullptr, const std::string& addedWhere = {}) {
     if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
       problem("", "the file to be an object with an \"objects\" list");
       return;
     }
     for (const json& o : doc["objects"]) buildObject(o, nullptr, file_, 0);
+    if (added)
+      for (const json& o : *added) buildObject(o, nullptr, addedWhere, 0);
     bindAll();
   }
 
@@ -466,8 +468,21 @@ void SceneFiles::build(World& world, const std::string& name) {
     throw std::runtime_error(e.what());
   }
   Builder builder(world, *this, file);
-  builder.buildScene(doc);
+  auto added = addedObjects_.find(name);
+  if (added != addedObjects_.end())
+    builder.buildScene(doc, &added->second.objects, added->second.where);
+  else
+    builder.buildScene(doc);
   if (!builder.problems().empty()) throw std::runtime_error(joinProblems(builder.problems()));
+}
+
+void SceneFiles::setAddedObjects(const std::string& name, nlohmann::json objects,
+                                 std::string where) {
+  if (!objects.is_array() || objects.empty()) {
+    addedObjects_.erase(name);
+    return;
+  }
+  addedObjects_[name] = {std::move(objects), std::move(where)};
 }
 
 std::vector<std::string> SceneFiles::check(const ClassRegistry& classes,

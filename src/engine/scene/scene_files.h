@@ -28,6 +28,7 @@
 
 #include <filesystem>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,6 +47,11 @@ class SceneFiles : public SceneSource {
   bool hasScene(const std::string& name) const override;
   void build(World& world, const std::string& name) override;
   std::vector<std::string> sceneNames() const;
+  // Objects added to scene `name` each time it is built, after its file's own, as if listed at
+  // the end of its "objects": content the game makes at run time (a player's own level).
+  // References in them and to them resolve as in the file; `where` stands for the file in
+  // messages. An empty list (or a non-list) removes them.
+  void setAddedObjects(const std::string& name, nlohmann::json objects, std::string where);
   const std::filesystem::path& dataDir() const { return dataDir_; }
   std::filesystem::path sceneFile(const std::string& name) const;
 
@@ -57,6 +63,11 @@ class SceneFiles : public SceneSource {
  private:
   std::filesystem::path dataDir_;
   std::map<std::string, std::filesystem::path> extraScenes_;
+  struct AddedObjects {
+    nlohmann::json objects;
+    std::string where;
+  };
+  std::map<std::string, AddedObjects> addedObjects_;
 };
 
 // Where the game's data folder (scenes, prefabs, materials) is. In order:

@@ -81,6 +81,8 @@ class AdOverlay : public WorldSystem {
     screen_ = screen;
     density_ = density;
   }
+  const UiScreen& screen() const { return screen_; }
+  float density() const { return density_; }
   // The UI renderer whose ImGui frame the ads are drawn into; null draws nothing. The platform
   // owns it and detaches it (null) before destroying it.
   void setRenderer(UiRenderer* ui) { ui_ = ui; }

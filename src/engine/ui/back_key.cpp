@@ -12,6 +12,8 @@ void BackKey::reflect(ClassBuilder<BackKey>& c) {
 GameObject* BackKey::press() {
   for (const Ref<GameObject>& ref : buttons) {
     GameObject* o = ref.get();
+    if (o && o->activeInHierarchy())
+      if (BackTarget* target = o->findComponent<BackTarget>()) o = target->backButton();
     if (!o || !o->activeInHierarchy()) continue;
     Button* b = o->findComponent<Button>();
     if (!b || !b->isActiveAndEnabled() || !b->usable()) continue;

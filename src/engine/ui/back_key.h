@@ -16,9 +16,17 @@
 
 namespace engine {
 
+// Stands in for a button in a BackKey's list where a panel's way out depends on its state: a
+// chooser without a close button is left by picking what is already chosen, so the back key
+// closes it and changes nothing. Null: nothing to press now.
+class BackTarget : public Component {
+ public:
+  virtual GameObject* backButton() = 0;
+};
+
 class BackKey : public Component {
  public:
-  std::vector<Ref<GameObject>> buttons;  // each with a Button, first choice first
+  std::vector<Ref<GameObject>> buttons;  // each with a Button or a BackTarget, first choice first
 
   // Presses the first pressable button; returns the object pressed, or nullptr.
   GameObject* press();

@@ -26,7 +26,9 @@ void UiRect::reflect(ClassBuilder<UiRect>& c) {
       .field("anchorMax", &UiRect::anchorMax)
       .field("pivot", &UiRect::pivot)
       .field("offset", &UiRect::offset)
-      .field("size", &UiRect::size);
+      .field("size", &UiRect::size)
+      .field("contentScale", &UiRect::contentScale)
+      .field("contentShift", &UiRect::contentShift);
 }
 
 void Text::reflect(ClassBuilder<Text>& c) {
@@ -66,20 +68,31 @@ bool Button::press() {
   return true;
 }
 
+float contentScaleOf(const GameObject& object) {
+  float scale = 1;
+  for (const GameObject* p = object.parent(); p && !p->findComponent<Canvas>(); p = p->parent())
+    if (const UiRect* r = p->findComponent<UiRect>()) scale *= r->contentScale;
+  return scale;
+}
+
 UiBox layoutBox(const GameObject& object, Vec2 canvasSize) {
   const UiRect* rect = object.findComponent<UiRect>();
   const GameObject* parent = object.parent();
   UiBox parentBox{0, 0, canvasSize.x, canvasSize.y};
-  if (parent && !parent->findComponent<Canvas>()) parentBox = layoutBox(*parent, canvasSize);
+  const bool underRect = parent && !parent->findComponent<Canvas>();
+  if (underRect) parentBox = layoutBox(*parent, canvasSize);
   if (!rect) return parentBox;
+  const UiRect* parentRect = underRect ? parent->findComponent<UiRect>() : nullptr;
+  const Vec2 shift = parentRect ? parentRect->contentShift : Vec2{0, 0};
+  const float scale = contentScaleOf(object);
   float ax0 = parentBox.x + parentBox.w * rect->anchorMin.x;
   float ay0 = parentBox.y + parentBox.h * rect->anchorMin.y;
   float ax1 = parentBox.x + parentBox.w * rect->anchorMax.x;
   float ay1 = parentBox.y + parentBox.h * rect->anchorMax.y;
-  float w = (ax1 - ax0) + rect->size.x;
-  float h = (ay1 - ay0) + rect->size.y;
-  float px = (ax0 + ax1) * 0.5f + rect->offset.x;
-  float py = (ay0 + ay1) * 0.5f + rect->offset.y;
+  float w = (ax1 - ax0) + rect->size.x * scale;
+  float h = (ay1 - ay0) + rect->size.y * scale;
+  float px = (ax0 + ax1) * 0.5f + rect->offset.x * scale + shift.x;
+  float py = (ay0 + ay1) * 0.5f + rect->offset.y * scale + shift.y;
   // With a stretched anchor the pivot sits in the span; `offset` then moves the whole box.
   return {px - w * rect->pivot.x, py - h * rect->pivot.y, w, h};
 }

@@ -32,6 +32,12 @@ class Canvas : public Component {
 // An anchored rectangle. Anchors are fractions of the parent rectangle (0,0 = bottom-left,
 // 1,1 = top-right); `offset` moves the pivot from the anchor point in reference pixels, and
 // `size` is added to the span between anchorMin and anchorMax.
+//
+// `contentScale` and `contentShift` move what is inside the rectangle, not the rectangle: the
+// offsets, sizes, fonts and corner radii of everything below it are multiplied by the scale
+// (so content anchored at the centre shrinks about the centre), and the children are moved by
+// the shift, in canvas reference pixels. A panel's full-screen backdrop keeps covering the
+// screen while its window moves out of an ad's way (ClearOfAds sets them).
 class UiRect : public Component {
  public:
   Vec2 anchorMin{0.5f, 0.5f};
@@ -39,6 +45,8 @@ class UiRect : public Component {
   Vec2 pivot{0.5f, 0.5f};
   Vec2 offset{0, 0};    // reference pixels
   Vec2 size{100, 100};  // reference pixels
+  float contentScale = 1;
+  Vec2 contentShift{0, 0};
   static void reflect(ClassBuilder<UiRect>& c);
 };
 
@@ -50,6 +58,9 @@ struct UiBox {
 
 // The box of `object` laid out against its parents, up to its canvas of `canvasSize`.
 UiBox layoutBox(const GameObject& object, Vec2 canvasSize);
+// The product of the contentScale of every rectangle above `object`: what its own offsets,
+// size and font are multiplied by when laid out and drawn.
+float contentScaleOf(const GameObject& object);
 // The size of the canvas `object` is drawn on, in reference pixels: in a window, the window's
 // (UiInput's canvas size); without one, its nearest Canvas's reference size at or above it, or
 // 1280 x 720 when it is on none.

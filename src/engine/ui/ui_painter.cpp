@@ -136,10 +136,12 @@ std::vector<std::string> wrapLines(ImFont* font, float size, const std::string& 
   return lines;
 }
 
-void drawText(ImDrawList& dl, const Text& t, Rect r, const UiScreen& s, const UiFonts& fonts,
+// `scale`: framebuffer pixels per reference pixel of this text (the screen's scale times the
+// content scale of the rectangles above it).
+void drawText(ImDrawList& dl, const Text& t, Rect r, float scale, const UiFonts& fonts,
               const Look& look) {
   if (t.text.empty() || t.fontSize <= 0) return;
-  const float size = t.fontSize * s.scale;
+  const float size = t.fontSize * scale;
   ImFont* font = fonts.pick(size, t.bold);
   std::vector<std::string> lines = wrapLines(font, size, t.text, r.w());
   const float lineH = size * 1.15f;
@@ -214,6 +216,7 @@ void UiPainter::paint(World& world, ImDrawList& dl, const UiScreen& screen, cons
     if (button && button->pressedFrames > 0) --button->pressedFrames;
 
     Rect r = toPixels(layoutBox(o, canvas), screen);
+    const float scale = screen.scale * contentScaleOf(o);
     if (img && img->isActiveAndEnabled()) {
       Look imageLook = look;
       Rect ir = r;
@@ -233,13 +236,13 @@ void UiPainter::paint(World& world, ImDrawList& dl, const UiScreen& screen, cons
           img->color.a > 0.5f) {
         // A soft shadow below the button lifts it off the panel.
         Rect sr = ir;
-        float drop = 4 * screen.scale;
+        float drop = 4 * scale;
         sr.min.y += drop;
         sr.max.y += drop;
-        drawShape(dl, *img, sr, screen.scale, pack(Color{0, 0, 0, 0.22f * img->color.a}, look), 0,
+        drawShape(dl, *img, sr, scale, pack(Color{0, 0, 0, 0.22f * img->color.a}, look), 0,
                   unknown);
       }
-      drawShape(dl, *img, ir, screen.scale, col, shade, unknown);
+      drawShape(dl, *img, ir, scale, col, shade, unknown);
       if (img->rotation != 0) turnVertices(dl, firstVertex, ir.centre(), img->rotation);
       if (unknown && warned_.insert(img->shape).second)
         log_.warning("Image on '" + o.path() + "': no shape named '" + img->shape +
@@ -248,7 +251,7 @@ void UiPainter::paint(World& world, ImDrawList& dl, const UiScreen& screen, cons
     if (text && text->isActiveAndEnabled()) {
       Look textLook = look;
       if (pressed) textLook.sink = std::min(r.w(), r.h()) * 0.03f;
-      drawText(dl, *text, r, screen, fonts, textLook);
+      drawText(dl, *text, r, scale, fonts, textLook);
     }
   });
 }

@@ -36,8 +36,11 @@ void UiRenderer::buildFonts(float scale) {
   atlas_.fonts = addUiFonts(*atlas_.atlas, scale, warnings);
   atlas_.atlas->Build();
   atlas_.scale = scale;
-  // The backend makes its texture on the next NewFrame when there is none.
+  // The backend makes its font texture only with its other device objects, on the first
+  // NewFrame; a re-bake must replace the texture itself, or every glyph and every filled shape
+  // (they sample the atlas's white pixel) draws from a texture that is gone.
   ImGui_ImplOpenGL3_DestroyFontsTexture();
+  if (deviceReady_) ImGui_ImplOpenGL3_CreateFontsTexture();
   freshAtlas_ = true;
 }
 
@@ -51,6 +54,7 @@ void UiRenderer::beginFrame(Vec2 pixels, float seconds) {
   io.DisplayFramebufferScale = {1, 1};
   io.DeltaTime = std::max(seconds, 1e-4f);
   ImGui_ImplOpenGL3_NewFrame();
+  deviceReady_ = true;
   if (freshAtlas_) {
     // The GL texture now holds the glyphs; the CPU copies are megabytes nobody reads.
     atlas_.atlas->ClearTexData();

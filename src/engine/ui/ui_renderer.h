@@ -53,6 +53,7 @@ class UiRenderer {
   UiFontAtlas atlas_;       // outlives the ImGui context that uses it
   bool freshAtlas_ = true;  // its pixels are still on the CPU side, waiting for the GL texture
   bool inFrame_ = false;
+  bool deviceReady_ = false;  // the backend has made its GL objects (on the first frame)
   std::unique_ptr<UiPainter> painter_;
 };
 

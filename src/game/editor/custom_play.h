@@ -52,11 +52,17 @@ class CustomPlay {
   void setLastResult(Result r) { lastResult_ = r; }
 
  private:
+  engine::World* world_ = nullptr;  // the world it rides on (of() sets it)
   std::optional<CustomLevel> level_;
   std::string id_;
   std::string returnScene_ = "levelselection";
   std::optional<Result> lastResult_;
 };
+
+// Called by the driving screen's rating when a custom level is completed: keeps the result as
+// the level's best when it beats it (not for a test drive) and as lastResult(). A write error is
+// logged as a warning; the game goes on.
+void recordCustomResult(engine::World& world, const CustomBest& result);
 
 // Checks `level` (checkLevel) and, when it passes, begins it and loads the driving screen at
 // the end of the frame. Returns "" or the first problem (nothing starts then).

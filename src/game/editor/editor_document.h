@@ -77,7 +77,8 @@ class EditorDocument {
   // Turns the selected pieces together by `steps` x 15 degrees (negative: the other way)
   // about the centre of their positions; a single piece turns in place.
   EditResult rotateSelectionBy(int steps);
-  // Width and depth in metres, for sizable kinds only; clamped to the kind's bounds.
+  // Width and depth in metres, for sizable kinds only: to 10 cm when snapping is on (finer
+  // than the grid), clamped to the kind's bounds.
   EditResult resize(size_t piece, double width, double depth);
   // The route or loop of a checkpoints or traffic piece, in metres relative to its centre in
   // its own frame; the count must be within the kind's bounds.

@@ -1,6 +1,6 @@
 // Share codes: a level as a short line of text to paste into a chat, and back.
 //
-//   FC1 followed by the payload in Crockford base 32 (digits and capital letters without
+//   FC, the version as one letter of the alphabet below (1 now), then the payload in Crockford base 32 (digits and capital letters without
 //   I, L, O and U), so a code survives chat apps, URLs, e-mail and reading aloud: no
 //   punctuation a chat could turn into formatting, nothing a URL must escape.
 //
@@ -24,7 +24,7 @@
 namespace game {
 
 inline constexpr std::string_view kShareCodePrefix = "FC";
-inline constexpr int kShareCodeVersion = 1;
+inline constexpr int kShareCodeVersion = 1;  // 1 to 31: one letter of the code
 // Longer text is refused before it is decoded: far beyond any level within the limits.
 inline constexpr size_t kMaxShareCodeChars = 16384;
 

@@ -6,6 +6,7 @@
 
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
+#include "engine/ui/keep_clear.h"
 #include "engine/ui/ui.h"
 #include "engine/vehicle/follow_camera.h"
 #include "game/mechanics/parking_bay.h"
@@ -20,12 +21,23 @@ engine::GameObject* carOf(const engine::Ref<engine::GameObject>& camera) {
   return follow ? follow->target.get() : nullptr;
 }
 
+// Anchors the piece at a point of the view; its offset is cleared, for the HUD fit to set.
 void placeAt(engine::GameObject& ui, engine::Vec2 ndc) {
   auto* rect = ui.findComponent<engine::UiRect>();
   if (!rect) return;
   const engine::Vec2 anchor{(ndc.x + 1) * 0.5f, (ndc.y + 1) * 0.5f};
   rect->anchorMin = anchor;
   rect->anchorMax = anchor;
+  rect->offset = {0, 0};
+}
+
+// Drawn now: shown, with a picture or some words on it (an empty message takes no room).
+bool drawnNow(const engine::GameObject& o) {
+  if (!o.activeInHierarchy()) return false;
+  if (const auto* image = o.findComponent<engine::Image>(); image && image->isActiveAndEnabled())
+    return true;
+  const auto* text = o.findComponent<engine::Text>();
+  return text && text->isActiveAndEnabled() && !text->text.empty();
 }
 
 void show(const engine::Ref<engine::GameObject>& o, bool shown) {
@@ -61,7 +73,21 @@ void BayIndicator::reflect(engine::ClassBuilder<BayIndicator>& c) {
       .field("markerHeight", &BayIndicator::markerHeight)
       .field("hideWithin", &BayIndicator::hideWithin)
       .field("edgeInset", &BayIndicator::edgeInset)
-      .field("topLimit", &BayIndicator::topLimit);
+      .field("topLimit", &BayIndicator::topLimit)
+      .field("keepClearOf", &BayIndicator::keepClearOf);
+}
+
+void BayIndicator::moveClearOfHud(engine::GameObject& piece) {
+  auto* rect = piece.findComponent<engine::UiRect>();
+  if (!rect) return;
+  const engine::Vec2 canvas = engine::canvasSizeOf(piece);
+  std::vector<engine::UiBox> hud;
+  for (const engine::Ref<engine::GameObject>& ref : keepClearOf)
+    if (const engine::GameObject* o = ref.get(); o && drawnNow(*o))
+      hud.push_back(engine::layoutBox(*o, canvas));
+  const engine::ClearFit fit =
+      engine::fitClear(engine::layoutBox(piece, canvas), hud, {0, 0, canvas.x, canvas.y}, 6);
+  rect->offset = rect->offset + fit.shift;
 }
 
 void BayIndicator::lateUpdate() {
@@ -80,7 +106,10 @@ void BayIndicator::lateUpdate() {
         p.inFront && std::fabs(p.ndc.x) <= 1 && p.ndc.y <= 1 && p.ndc.y >= -1;
     if (onScreen) {
       showing_ = Showing::Marker;
-      if (marker) placeAt(*marker, p.ndc);
+      if (engine::GameObject* m = marker.get()) {
+        placeAt(*m, p.ndc);
+        moveClearOfHud(*m);
+      }
     } else {
       // Behind the camera the projection is mirrored through the centre; undo that.
       engine::Vec2 d = p.inFront ? p.ndc : engine::Vec2{-p.ndc.x, -p.ndc.y};
@@ -92,6 +121,7 @@ void BayIndicator::lateUpdate() {
       showing_ = Showing::EdgeArrow;
       if (engine::GameObject* arrow = edgeArrow.get()) {
         placeAt(*arrow, at);
+        moveClearOfHud(*arrow);
         if (auto* image = arrow->findComponent<engine::Image>())
           image->rotation = std::atan2(d.x * lens->aspect, d.y) * engine::kRadToDeg;
       }

@@ -37,6 +37,9 @@ class BayIndicator : public engine::Component {
   float hideWithin = 4.5f;    // metres: both go once the car is this close to the bay's centre
   float edgeInset = 0.1f;     // fraction of the half view kept between the arrow and the edge
   float topLimit = 0.62f;     // highest the arrow goes (-1..1), clear of the top HUD and banners
+  // HUD pieces the marker and the arrow move off rather than cover (the timer, the parking bar
+  // and its message, ...): the shortest move that clears those shown now.
+  std::vector<engine::Ref<engine::GameObject>> keepClearOf;
   static void reflect(engine::ClassBuilder<BayIndicator>& c);
 
   // What the indicator shows this frame, for the console and tests.
@@ -46,6 +49,7 @@ class BayIndicator : public engine::Component {
  private:
   // After the camera has moved (the camera object comes first in the scene).
   void lateUpdate() override;
+  void moveClearOfHud(engine::GameObject& piece);
   Showing showing_ = Showing::Nothing;
 };
 

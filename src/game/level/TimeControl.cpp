@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/world.h"
+#include "game/editor/custom_play.h"
 #include "game/level/fail_reason.h"
 #include "game/level/gamemanag.h"
 #include "game/state/keys.h"
@@ -28,6 +29,11 @@ std::string countdownLabel(float secondsLeft) {
 
 void TimeControl::start() {
   StopLevelTime = 0;
+  if (const CustomLevel* custom = CustomPlay::of(world()).level()) {
+    checkLevel = 0;
+    timeOfEach = static_cast<float>(custom->timeLimit);
+    return;
+  }
   checkLevel = world().prefs().getInt(keys::kLevel);
   if (checkLevel >= 1 && checkLevel <= static_cast<int32_t>(kLevelSeconds.size()))
     timeOfEach = kLevelSeconds[static_cast<size_t>(checkLevel - 1)];

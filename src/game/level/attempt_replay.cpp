@@ -1,3 +1,4 @@
+#include "game/editor/custom_play.h"
 #include "game/level/attempt_replay.h"
 
 #include <charconv>
@@ -74,10 +75,13 @@ void AttemptReplay::start() {
   const int32_t car = gerragecontrol::carselection;
   if (car < 0 || static_cast<size_t>(car) >= level.Cars.size()) return;
   engine::GameObject& carObject = *level.Cars[static_cast<size_t>(car)];
-  const int32_t levelNumber = world().prefs().getInt(keys::kLevel);
+  // A custom level races no ghost and files none under a built-in level's name.
+  const bool custom = CustomPlay::of(world()).active();
+  const int32_t levelNumber = custom ? 0 : world().prefs().getInt(keys::kLevel);
   replay.beginAttempt(carObject, {{kSetupLevel, std::to_string(levelNumber)},
                                   {kSetupCar, std::to_string(car)}});
-  ghostKey_ = ghostKeyOf(levelNumber, car);
+  ghostKey_ = custom ? std::string() : ghostKeyOf(levelNumber, car);
+  if (custom) return;
   // A run that replays a recording races no ghost: it must go as the recorded one did.
   if (replay.feeding()) return;
   if (const engine::Recording* best = engine::GhostStore::of(world()).best(ghostKey_))

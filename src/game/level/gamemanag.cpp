@@ -7,6 +7,7 @@
 #include "engine/vehicle/follow_camera.h"
 #include "game/level/TimeControl.h"
 #include "game/ads/ad_requests.h"
+#include "game/editor/custom_play.h"
 #include "game/screens/gerragecontrol.h"
 #include "game/screens/levelslection.h"
 #include "game/state/keys.h"
@@ -99,7 +100,9 @@ void gamemanag::start() {
   setTimeScale(1);
   levelcomplete = 0;
   levelfailed = 0;
-  getLevel = world().prefs().getInt(keys::kLevel);
+  // A custom level is none of the ten: no built-in group, no completion mark (its stage
+  // places the car and starts the countdown).
+  getLevel = CustomPlay::of(world()).active() ? 0 : world().prefs().getInt(keys::kLevel);
 
   int32_t k = gerragecontrol::carselection;
   if (k >= 0 && k <= kLastCarIndex) {

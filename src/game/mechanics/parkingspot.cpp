@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "engine/core/world.h"
+#include "game/editor/custom_play.h"
 #include "game/level/gamemanag.h"
 #include "game/mechanics/corners.h"
 #include "game/state/keys.h"
@@ -38,6 +39,13 @@ void parkingspot::update() {
   } else {
     gamemanag::levelcomplete = 1;
     world().time().setTimeScale(0);
+    if (CustomPlay::of(world()).active()) {
+      // A custom level pays nothing: the game's cash is earned on its own ten levels.
+      world().log().info("LevelCompleteeeeeeeeeeeeeeeeeeeeeeeee");
+      P1::parking1 = P2::parking2 = P3::parking3 = P4::parking4 = false;
+      parked = false;
+      return;
+    }
     // The reward and the level controller's completion mark (written in this frame or the
     // next) reach the file together: the controller releases the hold.
     world().prefs().hold();

@@ -6,6 +6,7 @@
 
 #include "engine/core/world.h"
 #include "engine/ui/ui.h"
+#include "game/editor/custom_play.h"
 #include "game/level/TimeControl.h"
 #include "game/level/gamemanag.h"
 #include "game/mechanics/HitCheck.h"
@@ -63,7 +64,9 @@ void LevelRating::update() {
 
 void LevelRating::rate() {
   const auto& gm = gameManager->component<gamemanag>();
-  const int32_t level = world().prefs().getInt(keys::kLevel);
+  CustomPlay& custom = CustomPlay::of(world());
+  // A custom level is rated like the first level and keeps its result beside its own file.
+  const int32_t level = custom.active() ? 0 : world().prefs().getInt(keys::kLevel);
   CompletionMeasures m;
   engine::GameObject* car = gm.Car.get();
   if (car) {
@@ -74,7 +77,9 @@ void LevelRating::rate() {
       m.across = a.across;
     }
   }
-  if (level >= 1 && level <= static_cast<int32_t>(TimeControl::kLevelSeconds.size()))
+  if (custom.active())
+    m.secondsAllowed = static_cast<float>(custom.level()->timeLimit);
+  else if (level >= 1 && level <= static_cast<int32_t>(TimeControl::kLevelSeconds.size()))
     m.secondsAllowed = TimeControl::kLevelSeconds[static_cast<size_t>(level - 1)];
   if (engine::GameObject* t = timer.get())
     if (const auto* tc = t->findComponent<TimeControl>()) m.secondsLeft = std::max(tc->remaining(), 0.0f);
@@ -82,7 +87,11 @@ void LevelRating::rate() {
   const StarRating r = rateCompletion(level, m);
   const StarThresholds& need = starThresholds(level);
   lastStars = r.stars;
-  recordStars(world().prefs(), level, r.stars);
+  if (custom.active())
+    recordCustomResult(world(), {r.stars, std::max(m.secondsAllowed - m.secondsLeft, 0.0f),
+                                 static_cast<int32_t>(m.hits)});
+  else
+    recordStars(world().prefs(), level, r.stars);
 
   for (size_t i = 0; i < stars.size(); ++i) {
     if (engine::GameObject* s = stars[i].get())

@@ -1,6 +1,7 @@
 #include "game/screens/levelslection.h"
 
 #include "engine/core/world.h"
+#include "game/editor/custom_play.h"
 #include "game/screens/loading_sequence.h"
 #include "game/state/keys.h"
 
@@ -59,6 +60,7 @@ std::shared_ptr<LoadingSequence> levelslection::loadingpanelOn() {
 }
 
 void levelslection::chooseLevel(int32_t level) {
+  CustomPlay::of(world()).end();  // a built-in level from now on
   world().prefs().setInt(keys::kLevel, level);
   startRoutine(loadingpanelOn());
 }

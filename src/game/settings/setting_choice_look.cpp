@@ -23,13 +23,28 @@ void SettingChoiceLook::start() {
   update();
 }
 
-void SettingChoiceLook::update() {
+bool SettingChoiceLook::chosen() const {
   engine::Settings& s = engine::Settings::of(world());
-  if (!s.defined(setting)) return;
-  const bool chosen = s.get(setting) == value;
+  return s.defined(setting) && s.get(setting) == value;
+}
+
+void SettingChoiceLook::update() {
+  if (!engine::Settings::of(world()).defined(setting)) return;
+  const bool chosen = this->chosen();
   if (auto* img = gameObject().findComponent<engine::Image>()) img->color = chosen ? chosenColor : color;
   for (engine::GameObject* child : gameObject().children())
     if (auto* t = child->findComponent<engine::Text>()) t->color = chosen ? chosenTextColor : textColor;
+}
+
+engine::GameObject* KeepChoiceOnBack::backButton() {
+  std::vector<engine::GameObject*> open = gameObject().children();
+  while (!open.empty()) {
+    engine::GameObject* o = open.back();
+    open.pop_back();
+    if (const auto* look = o->findComponent<SettingChoiceLook>(); look && look->chosen()) return o;
+    for (engine::GameObject* c : o->children()) open.push_back(c);
+  }
+  return nullptr;
 }
 
 }  // namespace game

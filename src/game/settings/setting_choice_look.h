@@ -9,6 +9,7 @@
 #include "engine/core/color.h"
 #include "engine/core/component.h"
 #include "engine/core/reflection.h"
+#include "engine/ui/back_key.h"
 
 namespace game {
 
@@ -21,11 +22,27 @@ class SettingChoiceLook : public engine::Component {
   engine::Color textColor{1, 1, 1, 1};
   engine::Color chosenTextColor{0.055f, 0.094f, 0.188f, 1};
 
+  // The setting holds this button's value now.
+  bool chosen() const;
+
   static void reflect(engine::ClassBuilder<SettingChoiceLook>& c);
 
  private:
   void start() override;
   void update() override;
+};
+
+}  // namespace game
+
+namespace game {
+
+// On a panel of choice buttons (SettingChoiceLook) that has no close button: the back key
+// presses the button of the choice in force, which closes the panel as any choice does and
+// leaves the choice as it was.
+class KeepChoiceOnBack : public engine::BackTarget {
+ public:
+  engine::GameObject* backButton() override;
+  static void reflect(engine::ClassBuilder<KeepChoiceOnBack>&) {}
 };
 
 }  // namespace game

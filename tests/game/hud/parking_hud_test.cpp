@@ -7,6 +7,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/render/material.h"
+#include "engine/ui/keep_clear.h"
 #include "engine/ui/ui.h"
 #include "game/hud/parking_hud.h"
 #include "game/mechanics/corners.h"
@@ -34,9 +35,10 @@ const char* kScene = R"({"objects": [
                   {"name": "P3", "components": [{"type": "P3"}]}, {"name": "P4", "components": [{"type": "P4"}]}]}]},
   {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
     {"name": "Guide", "components": [{"type": "UiRect", "anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]},
-       {"type": "BayIndicator", "camera": "Cam", "marker": "./Marker", "edgeArrow": "./Arrow"}],
+       {"type": "BayIndicator", "camera": "Cam", "marker": "./Marker", "edgeArrow": "./Arrow", "keepClearOf": ["Canvas/Bar"]}],
      "children": [{"name": "Marker", "active": false, "components": [{"type": "UiRect"}, {"type": "Image"}]},
                   {"name": "Arrow", "active": false, "components": [{"type": "UiRect"}, {"type": "Image"}]}]},
+    {"name": "Bar", "active": false, "components": [{"type": "UiRect", "size": [300, 40]}, {"type": "Image"}]},
     {"name": "Corners", "components": [{"type": "CornerIndicator", "corners": ["./A", "./B", "./C", "./D"]}],
      "children": [{"name": "A", "components": [{"type": "Image"}]}, {"name": "B", "components": [{"type": "Image"}]},
                   {"name": "C", "components": [{"type": "Image"}]}, {"name": "D", "components": [{"type": "Image"}]}]},
@@ -157,6 +159,30 @@ TEST_F(BayHud, TheMarkerStandsOverABayInViewAndTheEdgeArrowPointsToOneOutOfView)
   car().setPosition({0, 0, 29});
   t.frames(1);
   EXPECT_EQ(guide.showing(), game::BayIndicator::Showing::Nothing) << "the car is at the bay";
+}
+
+TEST_F(BayHud, TheMarkerMovesOffAHudPieceItWouldCoverAndBackWhenThePieceGoes) {
+  engine::GameObject& marker = t.object("Canvas/Guide/Marker");
+  engine::GameObject& bar = t.object("Canvas/Bar");
+  t.frames(1);
+  ASSERT_TRUE(marker.activeSelf());
+  const engine::Vec2 canvas = engine::canvasSizeOf(marker);
+  const engine::UiBox alone = engine::layoutBox(marker, canvas);
+  // A bar laid right over where the marker stands.
+  auto& barRect = bar.component<engine::UiRect>();
+  barRect.anchorMin = barRect.anchorMax = marker.component<engine::UiRect>().anchorMin;
+  bar.setActive(true);
+  t.frames(1);
+  const engine::UiBox moved = engine::layoutBox(marker, canvas);
+  EXPECT_FALSE(engine::overlaps(moved, engine::layoutBox(bar, canvas)));
+  EXPECT_NEAR(moved.x, alone.x, 0.01f) << "the bar is wide: the short way off it is up or down";
+  EXPECT_LT(std::fabs(moved.y - alone.y), 100) << "no further than the bar and marker need";
+
+  bar.setActive(false);
+  t.frames(1);
+  const engine::UiBox back = engine::layoutBox(marker, canvas);
+  EXPECT_NEAR(back.x, alone.x, 0.01f);
+  EXPECT_NEAR(back.y, alone.y, 0.01f);
 }
 
 TEST_F(BayHud, TheReadoutShowsNearTheBayAndStaysEmptyFarFromIt) {
