@@ -8,6 +8,7 @@
 #include "engine/register.h"
 #include "engine/scene/scene_files.h"
 #include "fuzz_support.h"
+#include "game/editor/level_library.h"
 #include "game/register.h"
 
 namespace {
@@ -24,6 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   world.setDevice(std::move(device));
   world.setAudio(std::make_unique<engine::HeadlessAudio>());
   world.setSceneSource(std::make_unique<engine::SceneFiles>(engine::findDataDir()));
+  // Scripts may save levels: into the scratch folder, never the working directory.
+  game::LevelLibrary::of(world).setFolder(fuzz::scratch() / "levels");
   std::ostringstream out, err;
   engine::Console console(world, out, err);
   engine::addEngineConsoleCommands(console);

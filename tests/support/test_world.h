@@ -51,6 +51,10 @@ struct ScriptResult {
 ScriptResult runScript(const std::string& script, TestWorld::ExtraClasses extra = {},
                        const std::string& fileName = "test.fcs");
 
+// A parameterised test's name from its row's reason, the words run together ("a banner at
+// the top" -> "ABannerAtTheTop").
+std::string testNameOf(const char* reason);
+
 // A folder under the system's temporary directory, removed with the object.
 class TempDir {
  public:

@@ -127,6 +127,9 @@ nlohmann::json customLevelObjects(const CustomLevel& level, const std::string& g
     o["rotation"] = vec(0, p.angle, 0);
     if (!tr.prefab.empty()) o["prefab"] = std::string(tr.prefab);
     if (tr.sizable) o["scale"] = vec(metres(p.width), metres(tr.height), metres(p.depth));
+    // A hay bale clears the parking warning it touches, as on the built-in levels.
+    if (p.kind == PieceKind::SoftBarrier)
+      o["with"] = {{"levelfaoled.hittex", "Canvas/Hud/ParkingWarning"}};
     if (p.kind == PieceKind::Gate) {
       o["children"] = nlohmann::json::array(
           {{{"name", "Trigger"},

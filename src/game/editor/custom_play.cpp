@@ -31,6 +31,7 @@ void CustomPlay::begin(std::string id, CustomLevel level) {
                              "custom level '" + (id.empty() ? level.name : id) + "'");
   id_ = std::move(id);
   level_ = std::move(level);
+  returnScene_ = scenes::kLevelSelection;
   lastResult_.reset();
 }
 

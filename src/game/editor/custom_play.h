@@ -37,8 +37,9 @@ class CustomPlay {
   const CustomLevel* level() const { return level_ ? &*level_ : nullptr; }
   const std::string& id() const { return id_; }
 
-  // Where the driving screen's NEXT and HOME lead back to while a custom level is played:
-  // the scene that started it ("levelselection" unless set; the editor sets its own).
+  // Where the driving screen's NEXT leads while a custom level is played: the scene that
+  // started it. begin() sets "levelselection"; the editor sets its own scene after begin()
+  // for a test drive. HOME still leads to the main menu.
   const std::string& returnScene() const { return returnScene_; }
   void setReturnScene(std::string scene) { returnScene_ = std::move(scene); }
 

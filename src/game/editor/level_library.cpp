@@ -21,6 +21,7 @@ constexpr size_t kMaxIdChars = 40;
 constexpr const char* kLevelSuffix = ".json";
 constexpr const char* kBestSuffix = ".best.json";
 constexpr size_t kMaxBestFileBytes = 4096;
+constexpr const char* kNoFolder = "this run keeps no levels (no levels folder is set)";
 
 bool idChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
@@ -69,6 +70,7 @@ std::filesystem::path LevelLibrary::bestFileOf(std::string_view id) const {
 
 std::vector<std::string> LevelLibrary::ids() const {
   std::vector<std::string> out;
+  if (folder_.empty()) return out;
   std::error_code ec;
   for (auto it = std::filesystem::directory_iterator(folder_, ec);
        !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
@@ -85,13 +87,14 @@ std::vector<std::string> LevelLibrary::ids() const {
 
 bool LevelLibrary::exists(std::string_view id) const {
   std::error_code ec;
-  return validId(id) && std::filesystem::exists(fileOf(id), ec);
+  return !folder_.empty() && validId(id) && std::filesystem::exists(fileOf(id), ec);
 }
 
 LevelRead LevelLibrary::load(std::string_view id) const {
   if (!validId(id))
     return {std::nullopt, "'" + std::string(id) +
                               "' is not a level name (1 to 40 of a-z, 0-9, '-' and '_')"};
+  if (folder_.empty()) return {std::nullopt, kNoFolder};
   const std::filesystem::path file = fileOf(id);
   engine::FileRead read = engine::readRegularFile(file, kMaxLevelFileBytes);
   if (read.status == engine::FileRead::Status::Missing)
@@ -106,6 +109,7 @@ std::string LevelLibrary::save(std::string_view id, const CustomLevel& level) co
   if (std::string limit = limitProblem(level); !limit.empty()) return limit;
   std::vector<LevelProblem> problems = checkLevel(level);
   if (!problems.empty()) return problems.front().message;
+  if (folder_.empty()) return kNoFolder;
   const std::filesystem::path file = fileOf(id);
   if (std::string error = engine::replaceFile(file, levelFileText(level)); !error.empty())
     return file.string() + ": " + error;
@@ -122,7 +126,7 @@ std::string LevelLibrary::remove(std::string_view id) const {
 }
 
 std::optional<CustomBest> LevelLibrary::best(std::string_view id, std::string* problem) const {
-  if (!validId(id)) return std::nullopt;
+  if (!validId(id) || folder_.empty()) return std::nullopt;
   const std::filesystem::path file = bestFileOf(id);
   engine::FileRead read = engine::readRegularFile(file, kMaxBestFileBytes);
   if (read.status == engine::FileRead::Status::Missing) return std::nullopt;
@@ -152,7 +156,7 @@ std::optional<CustomBest> LevelLibrary::best(std::string_view id, std::string* p
 
 bool LevelLibrary::offerResult(std::string_view id, const CustomBest& result,
                                std::string* problem) const {
-  if (!validId(id)) return false;
+  if (!validId(id) || folder_.empty()) return false;
   if (!beatsBest(result, best(id))) return false;
   nlohmann::ordered_json j;
   j["stars"] = result.stars;

@@ -40,7 +40,8 @@ class LevelLibrary {
   static LevelLibrary& of(engine::World& world);
 
   void setFolder(std::filesystem::path folder) { folder_ = std::move(folder); }
-  // "<data>/levels" as the app set it; a relative "levels" until then (tests set their own).
+  // "<data>/levels" as the app set it; empty until then, and then nothing is read or written
+  // (a test or tool that wants levels sets its own folder).
   const std::filesystem::path& folder() const { return folder_; }
 
   // Whether `id` can name a level file.
@@ -74,7 +75,7 @@ class LevelLibrary {
   std::filesystem::path bestFileOf(std::string_view id) const;
 
  private:
-  std::filesystem::path folder_ = "levels";
+  std::filesystem::path folder_;
 };
 
 }  // namespace game

@@ -196,7 +196,9 @@ void gamemanag::buuton() {
 void gamemanag::next() {
   requestAds(
       {ads::HideSmallZeloBannerTR, ads::HideLargeZeloBannerRight, ads::HideSmallZeloBannerBL});
-  world().loadScene(scenes::kLevelSelection);
+  // A custom level goes back to where it was started from (the editor, for a test drive).
+  const CustomPlay& custom = CustomPlay::of(world());
+  world().loadScene(custom.active() ? custom.returnScene() : scenes::kLevelSelection);
 }
 
 void gamemanag::restart() {

@@ -3,7 +3,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <memory>
 #include <ostream>
 
@@ -35,21 +34,6 @@ struct StillScreen : engine::AdScreen {
   bool tap(const AdPlace&) override { return false; }
   void add(AdPlace place) { banners.push_back({place, engine::adSizeDp(place.size), {}}); }
 };
-
-// A test name from a row's reason: its words run together.
-std::string nameOf(const char* reason) {
-  std::string name;
-  bool upper = true;
-  for (const char* c = reason; *c; ++c) {
-    if (!std::isalnum(static_cast<unsigned char>(*c))) {
-      upper = true;
-      continue;
-    }
-    name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(*c))) : *c;
-    upper = false;
-  }
-  return name;
-}
 
 struct Placed {
   const char* reason;
@@ -105,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
                              {1280, 720},
                              3,
                              {0, 0, 864, 720}}),
-    [](const auto& info) { return nameOf(info.param.reason); });
+    [](const auto& info) { return testing_support::testNameOf(info.param.reason); });
 
 TEST(AdLayout, AFullScreenAdTakesEveryPointerAndHasItsCloseButtonTopRight) {
   StillScreen screen;
@@ -160,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Density{"a 480 dpi phone", 1, 480, true, 3},
                       Density{"never below a pixel", 1, 72, false, 1},
                       Density{"capped for a display that reports nonsense", 1, 5000, true, 4}),
-    [](const auto& info) { return nameOf(info.param.reason); });
+    [](const auto& info) { return testing_support::testNameOf(info.param.reason); });
 
 // A full-window button under the ads, counting its presses, with the offline network serving.
 const char* kUnderTheAds = R"({"objects": [

@@ -2,11 +2,11 @@
 // is not enough, and never ends over what it keeps out of.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <ostream>
 #include <vector>
 
 #include "engine/ui/keep_clear.h"
+#include "support/test_world.h"
 
 namespace {
 
@@ -47,20 +47,6 @@ TEST_P(FitClear, MovesLeastAndShrinksOnlyWhenItMust) {
   }
 }
 
-std::string nameOf(const char* reason) {
-  std::string name;
-  bool upper = true;
-  for (const char* p = reason; *p; ++p) {
-    if (!std::isalnum(static_cast<unsigned char>(*p))) {
-      upper = true;
-      continue;
-    }
-    name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(*p))) : *p;
-    upper = false;
-  }
-  return name;
-}
-
 // A 560 x 400 panel in the middle of a 1280 x 720 canvas.
 const UiBox kPanel{360, 160, 560, 400};
 
@@ -90,6 +76,6 @@ INSTANTIATE_TEST_SUITE_P(
              {{0, 0, 1280, 720}},
              0,
              {}}),
-    [](const auto& info) { return nameOf(info.param.reason); });
+    [](const auto& info) { return testing_support::testNameOf(info.param.reason); });
 
 }  // namespace
