@@ -1,11 +1,12 @@
 // How the headless cost of a frame (physics and game logic) grows with what a level holds:
 // static boxes (scenery), active boxes (dynamic bodies kept awake on the ground) and cars
-// (the saloon's prefab, idling on their wheels). Each case is a scene built from scratch.
+// (the saloon's prefab, idling on their wheels), and a car idling in a yard of static boxes
+// standing all round it, 4 m apart. Each case is a scene built from scratch.
 //
 // Prints, per case, the cost of a 60 fps frame in microseconds: the median over the measured
 // frames with the fastest and slowest frame, and what the case adds to the empty scene's
 // median. Figures only: nothing is asserted.
-// Usage: scaling_bench [FRAMES [static|active|cars]]
+// Usage: scaling_bench [FRAMES [static|active|cars|yard]]
 //   FRAMES: measured frames per case, after 60 warm-up frames; the word runs only those cases.
 #include <algorithm>
 #include <chrono>
@@ -30,7 +31,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct Case {
-  int staticBoxes = 0, activeBoxes = 0, cars = 0;
+  int staticBoxes = 0, activeBoxes = 0, cars = 0, yardBoxes = 0;
 };
 
 std::string num(double v) {
@@ -63,6 +64,11 @@ std::string sceneText(const Case& c) {
   s += grid("Active", c.activeBoxes, -200, -200, 2, 0.5f,
             R"({"type": "Rigidbody", "mass": 10, "neverSleep": true},
                {"type": "Collider", "shape": "box", "size": [1, 1, 1]})");
+  // The yard: a square of boxes centred on the first car, none closer to it than 2 m.
+  const int yardSide = static_cast<int>(std::ceil(std::sqrt(c.yardBoxes)));
+  s += grid("Yard", c.yardBoxes, 2.0f - 4.0f * static_cast<float>(yardSide / 2),
+            102.0f - 4.0f * static_cast<float>(yardSide / 2), 4, 0.5f,
+            R"({"type": "Collider", "shape": "box", "size": [1, 1, 1]})");
   for (int i = 0; i < c.cars; ++i)
     s += ",\n{\"name\": \"Car" + std::to_string(i) + "\", \"prefab\": \"car_saloon\", " +
          "\"position\": [" + num(i * 6.0) + ", 0.6, 100]}";
@@ -80,8 +86,9 @@ Result measure(const Case& c, int frames, const std::filesystem::path& dir) {
   classes.resetSharedFlags();
   auto world = std::make_unique<engine::World>(classes);
   world->setDevice(std::make_unique<engine::HeadlessDevice>(world->log()));
-  const auto file = dir / ("scaling_" + std::to_string(c.staticBoxes) + "_" +
-                           std::to_string(c.activeBoxes) + "_" + std::to_string(c.cars) + ".json");
+  const auto file =
+      dir / ("scaling_" + std::to_string(c.staticBoxes) + "_" + std::to_string(c.activeBoxes) +
+             "_" + std::to_string(c.cars) + "_" + std::to_string(c.yardBoxes) + ".json");
   std::ofstream(file) << sceneText(c);
   auto files = std::make_unique<engine::SceneFiles>(FC_SOURCE_DATA_DIR);
   const std::string scene = files->addSceneFile(file.string());
@@ -105,8 +112,8 @@ Result measure(const Case& c, int frames, const std::filesystem::path& dir) {
 int main(int argc, char** argv) {
   const int frames = argc > 1 ? std::max(10, std::atoi(argv[1])) : 300;
   const std::string only = argc > 2 ? argv[2] : "";
-  if (!only.empty() && only != "static" && only != "active" && only != "cars") {
-    std::fprintf(stderr, "scaling_bench: expected static, active or cars, got '%s'\n",
+  if (!only.empty() && only != "static" && only != "active" && only != "cars" && only != "yard") {
+    std::fprintf(stderr, "scaling_bench: expected static, active, cars or yard, got '%s'\n",
                  only.c_str());
     return 2;
   }
@@ -132,5 +139,7 @@ int main(int argc, char** argv) {
     for (int n : {10, 100, 1000, 10000}) row("active boxes", n, {0, n, 0});
   if (runs("cars"))
     for (int n : {1, 2, 4, 8, 16}) row("cars", n, {0, 0, n});
+  if (runs("yard"))
+    for (int n : {100, 1000, 10000}) row("1 car, yard boxes", n, {0, 0, 1, n});
   return 0;
 }

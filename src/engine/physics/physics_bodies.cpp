@@ -51,6 +51,8 @@ PhysicsState::~PhysicsState() {
     }
   for (auto& c : colliders)
     if (c && c->object) dynamics.removeCollisionObject(c->object.get());
+  for (auto& [key, g] : groups)
+    if (g->inWorld) dynamics.removeRigidBody(g->body.get());
 }
 
 // --- Structure ---
@@ -73,13 +75,20 @@ struct Waker : btBroadphaseAabbCallback {
 void PhysicsState::wakeAround(const btCollisionObject& object) {
   btVector3 lo, hi;
   object.getCollisionShape()->getAabb(object.getWorldTransform(), lo, hi);
+  wakeAround(lo, hi, &object);
+}
+
+void PhysicsState::wakeAround(btVector3 lo, btVector3 hi, const btCollisionObject* except) {
   const btVector3 margin(0.1f, 0.1f, 0.1f);
-  Waker waker(&object);
+  Waker waker(except);
   broadphase.aabbTest(lo - margin, hi + margin, waker);
 }
 
 void PhysicsState::flush() {
-  if (!structureChanged) return;
+  if (!structureChanged) {
+    settleGroups();
+    return;
+  }
   structureChanged = false;
   // Each collider goes to the nearest registered body at or above its object, or stands alone.
   for (auto& rec : colliders) {
@@ -94,6 +103,7 @@ void PhysicsState::flush() {
   }
   for (auto& b : bodies)
     if (b->dirty && !b->broken) rebuild(*b);
+  settleGroups();
 }
 
 BodyRecord* PhysicsState::bodyOf(const Rigidbody& rb) const {
@@ -151,6 +161,7 @@ void PhysicsState::place(ColliderRecord& rec, BodyRecord* owner) {
   rec.syncedPosition = p.position;
   rec.syncedRotation = p.rotation;
   btTransform t = transformOf(p.position + p.rotation * rec.offset, p.rotation);
+  obj.watchTransform();
   if (c.isTrigger) {
     rec.object = std::make_unique<btCollisionObject>();
     rec.object->setCollisionShape(rec.shape.get());
@@ -165,22 +176,106 @@ void PhysicsState::place(ColliderRecord& rec, BodyRecord* owner) {
     rec.object->setUserPointer(&rec);
     dynamics.addCollisionObject(rec.object.get(), kGroupTrigger, collisionMaskOf(kGroupTrigger));
     wakeAround(*rec.object);
-    obj.watchTransform();
-  } else {
-    btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, rec.shape.get());
-    info.m_startWorldTransform = t;
+  } else if (rec.moves || !joinGroup(rec, t)) {
+    placeAlone(rec, t);
+  }
+}
+
+// A static collider on a Bullet object of its own.
+void PhysicsState::placeAlone(ColliderRecord& rec, const btTransform& pose) {
+  const Collider& c = *rec.component;
+  btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, rec.shape.get());
+  info.m_startWorldTransform = pose;
+  info.m_friction = c.friction;
+  info.m_restitution = c.restitution;
+  auto body = std::make_unique<btRigidBody>(info);
+  body->setUserIndex(static_cast<int>(OwnerKind::Collider));
+  body->setUserPointer(&rec);
+  dynamics.addRigidBody(body.get(), kGroupStatic, collisionMaskOf(kGroupStatic));
+  // Asleep, so the per-step box update passes it by; it wakes nobody and needs no update
+  // until its object moves (see beforeStep).
+  body->forceActivationState(ISLAND_SLEEPING);
+  wakeAround(*body);
+  rec.object = std::move(body);
+}
+
+bool PhysicsState::joinGroup(ColliderRecord& rec, const btTransform& pose) {
+  const Collider& c = *rec.component;
+  if (c.shape == Collider::Shape::Mesh) return false;  // its own tree of triangles already
+  btVector3 lo, hi;
+  rec.shape->getAabb(pose, lo, hi);
+  const btVector3 extent = hi - lo;
+  if (!(extent.x() <= StaticGroup::kPatch && extent.z() <= StaticGroup::kPatch)) return false;
+  const btVector3 centre = (lo + hi) * 0.5f;
+  const StaticGroup::Key key{c.friction, c.restitution,
+                             static_cast<int>(std::floor(centre.x() / StaticGroup::kPatch)),
+                             static_cast<int>(std::floor(centre.z() / StaticGroup::kPatch))};
+  auto& slot = groups[key];
+  if (!slot) {
+    slot = std::make_unique<StaticGroup>();
+    slot->key = key;
+    slot->compound = std::make_unique<btCompoundShape>(true);
+    btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, slot->compound.get());
     info.m_friction = c.friction;
     info.m_restitution = c.restitution;
-    auto body = std::make_unique<btRigidBody>(info);
-    body->setUserIndex(static_cast<int>(OwnerKind::Collider));
-    body->setUserPointer(&rec);
-    dynamics.addRigidBody(body.get(), kGroupStatic, collisionMaskOf(kGroupStatic));
-    // Asleep, so the per-step box update passes it by; it wakes nobody and needs no update
-    // until its object moves (see beforeStep).
-    body->forceActivationState(ISLAND_SLEEPING);
-    wakeAround(*body);
-    rec.object = std::move(body);
-    obj.watchTransform();
+    slot->body = std::make_unique<btRigidBody>(info);
+    slot->body->setUserIndex(static_cast<int>(OwnerKind::Group));
+    slot->body->setUserPointer(slot.get());
+  }
+  StaticGroup& g = *slot;
+  rec.group = &g;
+  rec.child = g.compound->getNumChildShapes();
+  g.compound->addChildShape(pose, rec.shape.get());
+  g.members.push_back(&rec);
+  g.changed = groupsChanged = true;
+  // The group's box in the broadphase grows at the end of the flush (settleGroups).
+  wakeAround(lo, hi, nullptr);
+  return true;
+}
+
+void PhysicsState::leaveGroup(ColliderRecord& rec) {
+  StaticGroup& g = *rec.group;
+  btCompoundShape& compound = *g.compound;
+  btVector3 lo, hi;
+  rec.shape->getAabb(compound.getChildTransform(rec.child), lo, hi);
+  wakeAround(lo, hi, nullptr);
+  // Bullet moves the last child into the place that is freed; the members follow suit.
+  const auto index = static_cast<size_t>(rec.child);
+  compound.removeChildShapeByIndex(rec.child);
+  g.members[index] = g.members.back();
+  g.members[index]->child = rec.child;
+  g.members.pop_back();
+  g.changed = g.shrunk = true;
+  groupsChanged = true;
+  rec.group = nullptr;
+  rec.child = -1;
+}
+
+void PhysicsState::settleGroups() {
+  if (!groupsChanged) return;
+  groupsChanged = false;
+  for (auto it = groups.begin(); it != groups.end();) {
+    StaticGroup& g = *it->second;
+    if (!g.changed) {
+      ++it;
+      continue;
+    }
+    g.changed = false;
+    if (g.members.empty()) {
+      if (g.inWorld) dynamics.removeRigidBody(g.body.get());
+      it = groups.erase(it);
+      continue;
+    }
+    if (g.shrunk) g.compound->recalculateLocalAabb();
+    g.shrunk = false;
+    if (!g.inWorld) {
+      dynamics.addRigidBody(g.body.get(), kGroupStatic, collisionMaskOf(kGroupStatic));
+      g.body->forceActivationState(ISLAND_SLEEPING);  // as scenery alone (see placeAlone)
+      g.inWorld = true;
+    } else {
+      dynamics.updateSingleAabb(g.body.get());
+    }
+    ++it;
   }
 }
 
@@ -189,6 +284,9 @@ void PhysicsState::unplace(ColliderRecord& rec) {
     wakeAround(*rec.object);
     dynamics.removeCollisionObject(rec.object.get());
     rec.object.reset();
+    rec.component->gameObject().unwatchTransform();
+  } else if (rec.group) {
+    leaveGroup(rec);
     rec.component->gameObject().unwatchTransform();
   }
   if (BodyRecord* b = rec.body; b && rec.child >= 0) {
@@ -338,6 +436,11 @@ ColliderRecord* PhysicsState::colliderOf(const btCollisionObject* object, int ch
   switch (static_cast<OwnerKind>(object->getUserIndex())) {
     case OwnerKind::Collider:
       return static_cast<ColliderRecord*>(object->getUserPointer());
+    case OwnerKind::Group: {
+      const auto* g = static_cast<const StaticGroup*>(object->getUserPointer());
+      if (childIndex < 0 || static_cast<size_t>(childIndex) >= g->members.size()) return nullptr;
+      return g->members[static_cast<size_t>(childIndex)];
+    }
     case OwnerKind::Body: {
       auto* b = static_cast<BodyRecord*>(object->getUserPointer());
       // A body of one centred collider has that collider's shape and no child index.

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <tuple>
 #include <unordered_set>
 #include <vector>
 
@@ -51,9 +53,10 @@ int collisionMaskOf(CollisionGroup group);
 int queryMaskOf(uint32_t layers);
 
 // What a btCollisionObject's user pointer names (its user index says which).
-enum class OwnerKind : int { None = 0, Body = 1, Collider = 2 };
+enum class OwnerKind : int { None = 0, Body = 1, Collider = 2, Group = 3 };
 
 struct BodyRecord;
+struct StaticGroup;
 
 struct ColliderRecord {
   Collider* component = nullptr;
@@ -63,9 +66,13 @@ struct ColliderRecord {
   // shape itself; `child` is then 0); a trigger riding on a body
   // has an object of its own and notes the body for reports.
   BodyRecord* body = nullptr;
+  // Static scenery is a child of a StaticGroup's compound (`child` its index there), or, when it
+  // is large, a mesh or has moved since it was placed, a static object of its own.
+  StaticGroup* group = nullptr;
   int child = -1;
   bool placed = false;  // in the world, as a child or with an object of its own
   bool broken = false;  // its values cannot be built; reported once, left out
+  bool moves = false;   // static, but its object has moved: it keeps an object of its own
   std::unique_ptr<btTriangleMesh> mesh;
   std::unique_ptr<btCollisionShape> shape;
   std::unique_ptr<btCollisionObject> object;  // static scenery or a trigger
@@ -96,6 +103,35 @@ struct BodyRecord {
   Quat syncedRotation;
   btVector3 velocityBefore{0, 0, 0};  // at the start of the current step
   btVector3 spinBefore{0, 0, 0};
+};
+
+// Static colliders of one patch of ground that share friction and restitution, as one static
+// Bullet body whose compound shape holds their shapes at their world poses (the body stands at
+// the origin). Bullet's every step visits every collision object it has, asleep or not, so
+// scenery of ten thousand pieces on objects of their own cost more than the rest of a step;
+// grouped, it is a few hundred objects. A group changes only when scenery comes, goes or
+// moves (a moving piece leaves for an object of its own); Bullet then renews the contacts of
+// what touches the group, in the same step, so keeping groups to a patch keeps that local.
+struct StaticGroup {
+  // Patches are this many metres square (x and z). A piece wider or deeper than a patch (the
+  // ground, a long wall) keeps an object of its own: most things rest on it, and it would make
+  // its patch's group meet everything.
+  static constexpr float kPatch = 32;
+  struct Key {
+    float friction, restitution;
+    int patchX, patchZ;
+    bool operator<(const Key& o) const {
+      return std::tie(friction, restitution, patchX, patchZ) <
+             std::tie(o.friction, o.restitution, o.patchX, o.patchZ);
+    }
+  };
+  Key key{};
+  std::unique_ptr<btCompoundShape> compound;
+  std::unique_ptr<btRigidBody> body;     // in the world while the group has members
+  std::vector<ColliderRecord*> members;  // by child index in the compound
+  bool inWorld = false;
+  bool changed = false;  // members came or went: its box is renewed at the next flush
+  bool shrunk = false;   // one went: the compound's box is worked out anew, not only grown
 };
 
 // Pairs of collider slots, as the keys of the touching sets.
@@ -136,7 +172,9 @@ struct PhysicsState {
   std::vector<std::unique_ptr<ColliderRecord>> colliders;  // by slot; null when free
   std::vector<int> freeSlots;
   std::vector<std::unique_ptr<BodyRecord>> bodies;
+  std::map<StaticGroup::Key, std::unique_ptr<StaticGroup>> groups;
   bool structureChanged = false;
+  bool groupsChanged = false;  // a group gained or lost members since settleGroups
   uint64_t steps = 0;
 
   // Scratch of beforeStep: the watched objects (bodies in the world, colliders with an object
@@ -159,6 +197,10 @@ struct PhysicsState {
 
   void flush();
   void place(ColliderRecord& rec, BodyRecord* owner);
+  void placeAlone(ColliderRecord& rec, const btTransform& pose);
+  bool joinGroup(ColliderRecord& rec, const btTransform& pose);
+  void leaveGroup(ColliderRecord& rec);
+  void settleGroups();  // groups that changed: their boxes renewed, empty ones gone
   void unplace(ColliderRecord& rec);
   void rebuild(BodyRecord& body);
   void takeOut(BodyRecord& body);
@@ -166,6 +208,7 @@ struct PhysicsState {
   void removeCollider(ColliderRecord& rec);
   void forgetPairsOf(int slot);
   void wakeAround(const btCollisionObject& object);
+  void wakeAround(btVector3 lo, btVector3 hi, const btCollisionObject* except);
   void beforeStep();
   void afterStep();
   void noteContacts();
@@ -231,6 +274,11 @@ bool closestRayHit(const btCollisionWorld& world, const btVector3& from, const b
 // far its centre gets before it touches.
 bool closestSphereHit(const btCollisionWorld& world, const btVector3& from, const btVector3& to,
                       btScalar radius, int mask, RayHit& hit);
+// The children of `compound`, standing at `pose`, whose boxes may meet the box lo..hi (world), in
+// index order. A large compound (a static group) is searched through its own tree of boxes; a
+// small one (a body's) lists every child.
+void compoundChildrenIn(const btCompoundShape& compound, const btTransform& pose,
+                        const btVector3& lo, const btVector3& hi, std::vector<int>& out);
 // For several rays in one region, one broadphase query: the objects whose boxes meet the box
 // lo..hi (world) and that such a ray may hit, then the closest hit of each ray among them,
 // which is what closestRayHit would find for a ray inside the region.

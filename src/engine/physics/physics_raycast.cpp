@@ -50,15 +50,29 @@ bool letsQueriesIn(const btBroadphaseProxy* proxy, int mask) {
   return (proxy->m_collisionFilterGroup & mask) && (proxy->m_collisionFilterMask & kGroupQuery);
 }
 
+// The leaves under `node` whose boxes meet `box` (a compound's tree: leaves hold child indices).
+void leavesIn(const btDbvtNode* node, const btDbvtVolume& box, std::vector<int>& out) {
+  if (!Intersect(node->volume, box)) return;
+  if (node->isleaf()) {
+    out.push_back(node->dataAsInt);
+    return;
+  }
+  leavesIn(node->childs[0], box, out);
+  leavesIn(node->childs[1], box, out);
+}
+
 // Calls test.test(object, child, shape, pose) for the object's shape, or for each child of a
-// compound shape (child -1 for a plain shape).
+// compound shape whose box may meet lo..hi (world; child -1 for a plain shape).
 template <typename Test>
-void testEachShape(Test& test, const btCollisionObject* object) {
+void testEachShape(Test& test, const btCollisionObject* object, const btVector3& lo,
+                   const btVector3& hi) {
   const btCollisionShape* shape = object->getCollisionShape();
   const btTransform& pose = object->getWorldTransform();
   if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
     const auto* compound = static_cast<const btCompoundShape*>(shape);
-    for (int i = 0; i < compound->getNumChildShapes(); ++i)
+    thread_local std::vector<int> children;
+    compoundChildrenIn(*compound, pose, lo, hi, children);
+    for (int i : children)
       test.test(object, i, compound->getChildShape(i), pose * compound->getChildTransform(i));
   } else {
     test.test(object, -1, shape, pose);
@@ -70,7 +84,12 @@ struct SegmentTest {
   btVector3 from, to;
   RayHit best;
 
-  void object(const btCollisionObject* object) { testEachShape(*this, object); }
+  void object(const btCollisionObject* object) {
+    btVector3 lo = from, hi = from;
+    lo.setMin(to);
+    hi.setMax(to);
+    testEachShape(*this, object, lo, hi);
+  }
 
   void test(const btCollisionObject* object, int child, const btCollisionShape* shape,
             const btTransform& pose) {
@@ -108,7 +127,13 @@ struct SphereSweepTest {
   btScalar radius;
   RayHit best;
 
-  void object(const btCollisionObject* object) { testEachShape(*this, object); }
+  void object(const btCollisionObject* object) {
+    const btVector3 r(radius, radius, radius);
+    btVector3 lo = from, hi = from;
+    lo.setMin(to);
+    hi.setMax(to);
+    testEachShape(*this, object, lo - r, hi + r);
+  }
 
   void test(const btCollisionObject* object, int child, const btCollisionShape* shape,
             const btTransform& pose) {
@@ -207,6 +232,25 @@ struct ObjectsInBox : btBroadphaseAabbCallback {
 };
 
 }  // namespace
+
+void compoundChildrenIn(const btCompoundShape& compound, const btTransform& pose,
+                        const btVector3& lo, const btVector3& hi, std::vector<int>& out) {
+  out.clear();
+  // Below this many children a walk through all of them is as quick as the tree.
+  constexpr int kFewChildren = 8;
+  const btDbvt* tree = compound.getDynamicAabbTree();
+  const int n = compound.getNumChildShapes();
+  if (!tree || !tree->m_root || n <= kFewChildren) {
+    for (int i = 0; i < n; ++i) out.push_back(i);
+    return;
+  }
+  // The query box in the compound's own frame (the box around the turned box).
+  btVector3 localLo, localHi;
+  btTransformAabb(lo, hi, 0, pose.inverse(), localLo, localHi);
+  leavesIn(tree->m_root, btDbvtVolume::FromMM(localLo, localHi), out);
+  // Index order, as a walk through every child would test them, so ties go the same way.
+  std::sort(out.begin(), out.end());
+}
 
 bool closestRayHit(const btCollisionWorld& world, const btVector3& from, const btVector3& to,
                    int mask, const btCollisionObject* ignore, RayHit& hit) {

@@ -10,15 +10,15 @@ namespace engine {
 
 namespace {
 
-// The records of `o`'s bodies and of its colliders with an object of their own: what follows
-// the object's pose.
+// The records of `o`'s bodies and of its colliders with an object of their own or in a static
+// group: what follows the object's pose.
 template <typename BodyFn, typename ColliderFn>
 void forRecordsOf(const GameObject& o, BodyFn&& onBody, ColliderFn&& onCollider) {
   for (const auto& c : o.components()) {
     if (auto* rb = dynamic_cast<Rigidbody*>(c.get())) {
       if (BodyRecord* b = rb->record(); b && b->inWorld) onBody(*b);
     } else if (auto* col = dynamic_cast<Collider*>(c.get())) {
-      if (ColliderRecord* r = col->record(); r && r->object) onCollider(*r);
+      if (ColliderRecord* r = col->record(); r && (r->object || r->group)) onCollider(*r);
     }
   }
 }
@@ -61,15 +61,27 @@ void PhysicsState::beforeStep() {
             [](const ColliderRecord* a, const ColliderRecord* b) { return a->slot < b->slot; });
   movedColliders.erase(std::unique(movedColliders.begin(), movedColliders.end()),
                        movedColliders.end());
+  bool leftGroups = false;
   for (ColliderRecord* r : movedColliders) {
     ColliderRecord& rec = *r;
     const Pose p = poseOf(rec.component->gameObject());
-    rec.object->setWorldTransform(transformOf(p.position + p.rotation * rec.offset, p.rotation));
-    dynamics.updateSingleAabb(rec.object.get());
-    wakeAround(*rec.object);
+    const btTransform t = transformOf(p.position + p.rotation * rec.offset, p.rotation);
     rec.syncedPosition = p.position;
     rec.syncedRotation = p.rotation;
+    if (rec.group) {
+      // Scenery that moved once is likely to move again: it leaves its group for an object
+      // of its own, which is updated on its own from now on.
+      leaveGroup(rec);
+      rec.moves = true;
+      placeAlone(rec, t);
+      leftGroups = true;
+      continue;
+    }
+    rec.object->setWorldTransform(t);
+    dynamics.updateSingleAabb(rec.object.get());
+    wakeAround(*rec.object);
   }
+  if (leftGroups) settleGroups();
   for (auto& bp : bodies) {
     BodyRecord& b = *bp;
     if (!b.inWorld) continue;

@@ -61,7 +61,7 @@ size_t PhysicsWorld::bodyCount() const {
 size_t PhysicsWorld::colliderCount() const {
   size_t n = 0;
   for (auto& c : state_->colliders)
-    if (c && c->placed && (c->object || (c->body && c->body->inWorld))) ++n;
+    if (c && c->placed && (c->object || c->group || (c->body && c->body->inWorld))) ++n;
   return n;
 }
 

@@ -60,7 +60,9 @@ void solidShapesIn(PhysicsWorld& physics, Vec3 lo, Vec3 hi, const Rigidbody* ign
     SolidShape s;
     if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
       const auto* compound = static_cast<const btCompoundShape*>(shape);
-      for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+      thread_local std::vector<int> children;
+      compoundChildrenIn(*compound, pose, toBullet(lo), toBullet(hi), children);
+      for (int i : children) {
         describe(*compound->getChildShape(i), pose * compound->getChildTransform(i), s);
         if (overlaps(s, lo, hi)) out.push_back(s);
       }

@@ -4,42 +4,37 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "engine/render/car_shapes.h"
+
 namespace engine {
+
+void MeshBuilder::face(std::vector<Vec3> corners, std::vector<Vec2> uvs, Vec3 outward) {
+  Vec3 n = normalized(cross(corners[1] - corners[0], corners[2] - corners[0]));
+  if (dot(n, outward) < 0) {
+    std::reverse(corners.begin(), corners.end());
+    std::reverse(uvs.begin(), uvs.end());
+    n = -n;
+  }
+  auto base = static_cast<uint16_t>(mesh_.vertices.size());
+  for (size_t i = 0; i < corners.size(); ++i) mesh_.vertices.push_back({corners[i], n, uvs[i]});
+  for (size_t i = 1; i + 1 < corners.size(); ++i) {
+    mesh_.indices.push_back(base);
+    mesh_.indices.push_back(static_cast<uint16_t>(base + i));
+    mesh_.indices.push_back(static_cast<uint16_t>(base + i + 1));
+  }
+}
+
+void MeshBuilder::convexFace(std::vector<Vec3> corners, std::vector<Vec2> uvs) {
+  Vec3 centroid;
+  for (Vec3 c : corners) centroid += c;
+  face(std::move(corners), std::move(uvs), centroid);
+}
+
 namespace {
 
 constexpr float kPi = 3.14159265358979323846f;
 constexpr int kRoundSides = 16;
-
-class MeshBuilder {
- public:
-  // A flat polygon (3 or 4 corners in order around it) with its own vertices. The corners may
-  // come in either order: they are turned so the face winds around `outward`.
-  void face(std::vector<Vec3> corners, std::vector<Vec2> uvs, Vec3 outward) {
-    Vec3 n = normalized(cross(corners[1] - corners[0], corners[2] - corners[0]));
-    if (dot(n, outward) < 0) {
-      std::reverse(corners.begin(), corners.end());
-      std::reverse(uvs.begin(), uvs.end());
-      n = -n;
-    }
-    auto base = static_cast<uint16_t>(mesh_.vertices.size());
-    for (size_t i = 0; i < corners.size(); ++i) mesh_.vertices.push_back({corners[i], n, uvs[i]});
-    for (size_t i = 1; i + 1 < corners.size(); ++i) {
-      mesh_.indices.push_back(base);
-      mesh_.indices.push_back(static_cast<uint16_t>(base + i));
-      mesh_.indices.push_back(static_cast<uint16_t>(base + i + 1));
-    }
-  }
-  // For a shape that is convex around the origin: the outward side is away from the centre.
-  void convexFace(std::vector<Vec3> corners, std::vector<Vec2> uvs) {
-    Vec3 centroid;
-    for (Vec3 c : corners) centroid += c;
-    face(std::move(corners), std::move(uvs), centroid);
-  }
-  MeshData take() { return std::move(mesh_); }
-
- private:
-  MeshData mesh_;
-};
+constexpr int kBasicPrimitives = 6;  // box .. wedge; the car bodies' meshes follow
 
 const std::vector<Vec2> kQuadUV{{0, 0}, {1, 0}, {1, 1}, {0, 1}};
 
@@ -148,8 +143,14 @@ MeshData wedge() {
 }  // namespace
 
 const std::vector<std::string>& primitiveNames() {
-  static const std::vector<std::string> names{"box",  "plane",  "cylinder",
-                                              "cone", "sphere", "wedge"};
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> n{"box", "plane", "cylinder", "cone", "sphere", "wedge"};
+    for (const CarDesign& d : carDesigns())
+      for (CarSurface s : {CarSurface::Paint, CarSurface::Glass, CarSurface::Trim})
+        n.push_back(carMeshName(d, s));
+    n.push_back(kWheelRimMesh);
+    return n;
+  }();
   return names;
 }
 
@@ -175,6 +176,10 @@ MeshData buildPrimitive(int index) {
     case 5:
       return wedge();
   }
+  const size_t car = static_cast<size_t>(index) - kBasicPrimitives;
+  if (index >= kBasicPrimitives && car < carDesigns().size() * 3)
+    return buildCarMesh(carDesigns()[car / 3], static_cast<CarSurface>(car % 3));
+  if (index >= kBasicPrimitives && car == carDesigns().size() * 3) return buildWheelRim();
   throw std::out_of_range("no primitive mesh number " + std::to_string(index));
 }
 

@@ -9,6 +9,9 @@
 //   "sphere"    1 m across, 12 x 8 flat facets.
 //   "wedge"     the box cut on its diagonal: full bottom face and full back face (+Z), a slope
 //               rising from the bottom front edge to the top back edge (a ramp climbing +Z).
+// After them come the car bodies' meshes, "car-DESIGN-paint", "-glass" and "-trim" for each
+// design of car_shapes.h: each in its car's box mapped to the unit cube, so the three of one
+// car, scaled alike, fit together; and "car-rim", a wheel rim's two faces.
 //
 // Faces are flat-shaded (each face has its own vertices and normal), which gives the faceted
 // low-poly look. Triangles wind so that the cross product (b - a) x (c - a) points along the
@@ -34,6 +37,20 @@ struct MeshVertex {
 struct MeshData {
   std::vector<MeshVertex> vertices;
   std::vector<uint16_t> indices;  // three per triangle
+};
+
+// Builds a flat-shaded mesh face by face, each face with its own vertices and normal.
+class MeshBuilder {
+ public:
+  // A flat polygon (3 or more corners in order around it, convex) with its own vertices. The
+  // corners may come in either order: they are turned so the face winds around `outward`.
+  void face(std::vector<Vec3> corners, std::vector<Vec2> uvs, Vec3 outward);
+  // For a shape that is convex around the origin: the outward side is away from the centre.
+  void convexFace(std::vector<Vec3> corners, std::vector<Vec2> uvs);
+  MeshData take() { return std::move(mesh_); }
+
+ private:
+  MeshData mesh_;
 };
 
 // The primitive names above, in a fixed order (the renderer's mesh ids follow it).

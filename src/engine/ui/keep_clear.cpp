@@ -36,6 +36,12 @@ void search(const std::vector<Span>& keepOut, std::size_t next, Span room, const
     return;
   }
   const Span& k = keepOut[next];
+  // A box outside the room leaves the room whole on one side, and the other three sides are
+  // parts of it, where nothing fits better: only the whole room is searched on.
+  if (k.x0 >= room.x1 || k.x1 <= room.x0 || k.y0 >= room.y1 || k.y1 <= room.y0) {
+    search(keepOut, next + 1, room, box, best, bestMove, found);
+    return;
+  }
   // The room left of, right of, below and above this box.
   search(keepOut, next + 1, {room.x0, room.y0, std::min(room.x1, k.x0), room.y1}, box, best,
          bestMove, found);
@@ -53,8 +59,7 @@ bool overlaps(const UiBox& a, const UiBox& b) {
   return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 }
 
-ClearFit fitClear(const UiBox& box, std::span<const UiBox> keepOut, const UiBox& area,
-                  float gap) {
+ClearFit fitClear(const UiBox& box, std::span<const UiBox> keepOut, const UiBox& area, float gap) {
   if (box.w <= 0 || box.h <= 0) return {};
   std::vector<Span> spans;
   for (const UiBox& k : keepOut) {
@@ -63,6 +68,14 @@ ClearFit fitClear(const UiBox& box, std::span<const UiBox> keepOut, const UiBox&
     if (!overlaps(grown, area)) continue;
     spans.push_back({grown.x, grown.y, grown.x + grown.w, grown.y + grown.h});
   }
+  // Already inside and clear of every box, as a piece of UI is most frames: nothing to search
+  // (the search would find this same answer, at a cost that grows as 4^n).
+  const bool inside = box.x >= area.x && box.y >= area.y && box.x + box.w <= area.x + area.w &&
+                      box.y + box.h <= area.y + area.h;
+  const auto touches = [&](const Span& s) {
+    return box.x < s.x1 && s.x0 < box.x + box.w && box.y < s.y1 && s.y0 < box.y + box.h;
+  };
+  if (inside && std::none_of(spans.begin(), spans.end(), touches)) return {};
   // With more than the search can weigh, the ones nearest the box count.
   if (spans.size() > kMaxKeepOut) {
     const float cx = box.x + box.w / 2, cy = box.y + box.h / 2;
@@ -78,8 +91,7 @@ ClearFit fitClear(const UiBox& box, std::span<const UiBox> keepOut, const UiBox&
   ClearFit best;
   float bestMove = 0;
   bool found = false;
-  search(spans, 0, {area.x, area.y, area.x + area.w, area.y + area.h}, box, best, bestMove,
-         found);
+  search(spans, 0, {area.x, area.y, area.x + area.w, area.y + area.h}, box, best, bestMove, found);
   return found ? best : ClearFit{};
 }
 

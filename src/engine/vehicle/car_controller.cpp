@@ -9,6 +9,7 @@
 #include "engine/audio/audio.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics_internal.h"
+#include "engine/render/car_model.h"
 #include "engine/vehicle/driving_controls.h"
 
 namespace engine {
@@ -194,6 +195,8 @@ void CarController::onDisable() {
   dropVehicle();
   steerAngle_ = 0;
   reversing_ = false;
+  braking_ = false;
+  if (!gameObject().destroying()) showLamps();
   command_ = {};
   engineLoad_ = 0;
   tyreSlide_ = 0;
@@ -226,7 +229,8 @@ bool CarController::ensureVehicle() {
     auto v = std::make_unique<Vehicle>();
     v->physics = &physics;
     v->body = body;
-    v->raycaster = std::make_unique<WheelRaycaster>(physics, physicsStateOf(physics).dynamics, *body);
+    v->raycaster =
+        std::make_unique<WheelRaycaster>(physics, physicsStateOf(physics).dynamics, *body);
     btRaycastVehicle::btVehicleTuning tuning;
     tuning.m_suspensionStiffness = suspensionStiffness;
     tuning.m_suspensionCompression = compressionDamping;
@@ -269,6 +273,7 @@ void CarController::fixedUpdate() {
 
   float engine = 0;  // newtons over the driven wheels; negative backs up
   float brakes = 0;  // newtons over all wheels
+  braking_ = (back > 0 && v > kStandstill) || (ahead > 0 && v < -kStandstill);
   if (back > 0) {
     if (v > kStandstill)
       brakes = brakeForce * back;
@@ -342,8 +347,13 @@ void CarController::onCollisionEnter(const Collision& collision) {
   if (controls.id()) Audio::of(world()).thump(collision.impactSpeed);
 }
 
+void CarController::showLamps() {
+  if (auto* model = gameObject().findComponent<CarModel>()) model->setLamps(braking_, reversing_);
+}
+
 void CarController::lateUpdate() {
   if (!vehicle_) return;
+  showLamps();
   GameObject* wheels[kWheels] = {wheelFrontLeft.get(), wheelFrontRight.get(), wheelRearLeft.get(),
                                  wheelRearRight.get()};
   const GameObject& car = gameObject();

@@ -20,6 +20,9 @@
 // squeal every frame it is in the physics world (update, so they idle on while the game is
 // frozen), and a thump for every collision its body hears, as loud as the impact. A car that is
 // hidden or leaves the physics world stops calling, and its note fades out by itself.
+//
+// Lamps: a CarModel on the same object gets the brake lights and reversing lamps every frame
+// the car drives (lateUpdate), and has them put out when the car leaves the physics world.
 #pragma once
 
 #include <functional>
@@ -90,6 +93,9 @@ class CarController : public Component {
   // Whether the car is in reverse: rolling backwards, or standing with the controls asking to
   // back up. Standing with no pedal keeps the last direction; a car starts out going forwards.
   bool reversing() const { return reversing_; }
+  // Whether the pedals brake the car (the brake while it rolls forwards, the throttle while it
+  // rolls backwards) as of the last physics step: what lights its brake lights.
+  bool braking() const { return braking_; }
 
   // Sits between the controls and the car, once per physics step in which the car drives: it
   // gets what the controls ask and returns what the car does. A recording notes the commands
@@ -112,6 +118,7 @@ class CarController : public Component {
   void fixedUpdate() override;
   void update() override;
   void lateUpdate() override;
+  void showLamps();
   void onCollisionEnter(const Collision& collision) override;
   float slideOfWheels() const;
   bool ensureVehicle();
@@ -126,6 +133,7 @@ class CarController : public Component {
   DriveCommand command_;
   float steerAngle_ = 0;  // degrees
   bool reversing_ = false;
+  bool braking_ = false;
   float engineLoad_ = 0;  // 0..1
   float tyreSlide_ = 0;   // m/s
   bool warnedNoBody_ = false;

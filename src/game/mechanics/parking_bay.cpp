@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/core/world.h"
 #include "engine/render/material.h"
@@ -50,18 +51,59 @@ BayAlignment ParkingBay::alignmentOf(const engine::GameObject& car) const {
   return a;
 }
 
+namespace {
+
+// The bays that are active and enabled. The HUD, the rating and every bay ask for the target
+// each frame; a walk over the whole scene for it cost more than the rest of a frame.
+struct ActiveBays : engine::WorldService {
+  std::vector<ParkingBay*> bays;
+};
+
+// The objects from the root down to `o`.
+std::vector<const engine::GameObject*> lineOf(const engine::GameObject& o) {
+  std::vector<const engine::GameObject*> line;
+  for (const engine::GameObject* p = &o; p; p = p->parent()) line.push_back(p);
+  std::reverse(line.begin(), line.end());
+  return line;
+}
+
+// Whether `a` comes before `b` in the scene order (depth first, roots in creation order:
+// World::forEachObject).
+bool comesFirst(const engine::GameObject& a, const engine::GameObject& b,
+                const engine::World& world) {
+  const auto la = lineOf(a), lb = lineOf(b);
+  size_t i = 0;
+  while (i < la.size() && i < lb.size() && la[i] == lb[i]) ++i;
+  if (i == la.size() || i == lb.size()) return la.size() < lb.size();  // an object above another
+  const auto& siblings = i == 0 ? world.roots() : la[i - 1]->children();
+  return std::find(siblings.begin(), siblings.end(), la[i]) <
+         std::find(siblings.begin(), siblings.end(), lb[i]);
+}
+
+}  // namespace
+
+void ParkingBay::onEnable() {
+  auto& bays = world().service<ActiveBays>().bays;
+  if (std::find(bays.begin(), bays.end(), this) == bays.end()) bays.push_back(this);
+}
+
+void ParkingBay::onDisable() {
+  std::erase(world().service<ActiveBays>().bays, this);
+}
+
+void ParkingBay::onDestroy() {
+  std::erase(world().service<ActiveBays>().bays, this);
+}
+
 ParkingBay* ParkingBay::shown(engine::World& world) {
   ParkingBay* own = nullptr;
   ParkingBay* shared = nullptr;
-  world.forEachObject([&](engine::GameObject& o) {
-    if (own || !o.activeInHierarchy()) return;
-    auto* bay = o.findComponent<ParkingBay>();
-    if (!bay || !bay->enabled() || bay->destroying()) return;
-    if (!bay->fallback)
-      own = bay;
-    else if (!shared)
-      shared = bay;
-  });
+  for (ParkingBay* bay : world.service<ActiveBays>().bays) {
+    const engine::GameObject& o = bay->gameObject();
+    if (!o.activeInHierarchy() || o.destroying() || !bay->enabled() || bay->destroying()) continue;
+    ParkingBay*& first = bay->fallback ? shared : own;
+    if (!first || comesFirst(o, first->gameObject(), world)) first = bay;
+  }
   return own ? own : shared;
 }
 

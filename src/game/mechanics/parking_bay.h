@@ -55,6 +55,10 @@ class ParkingBay : public engine::Component {
  private:
   // Relights a lamp whose corner changed since the last frame; runs while frozen too.
   void update() override;
+  // The World keeps a list of the active bays, so shown() walks no scene.
+  void onEnable() override;
+  void onDisable() override;
+  void onDestroy() override;
   std::array<int, 4> lampState_{-1, -1, -1, -1};  // -1 not drawn yet, 0 off, 1 on
 };
 

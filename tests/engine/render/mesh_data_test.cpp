@@ -1,11 +1,13 @@
 // The primitive meshes: closed, wound outward, flat-shaded, and filling the unit cube.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <ostream>
 #include <tuple>
 
+#include "engine/render/car_shapes.h"
 #include "engine/render/mesh_data.h"
 
 namespace {
@@ -96,14 +98,69 @@ TEST_P(Primitives, FillTheUnitCubeSoScaleIsSizeInMetres) {
 INSTANTIATE_TEST_SUITE_P(All, Primitives,
                          ::testing::Values(Primitive{"box", true}, Primitive{"plane", false},
                                            Primitive{"cylinder", true}, Primitive{"cone", true},
-                                           Primitive{"sphere", true}, Primitive{"wedge", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                                           Primitive{"sphere", true}, Primitive{"wedge", true},
+                                           Primitive{"car-rim", false}),
+                         [](const auto& info) {
+                           std::string name = info.param.name;
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
+
+// The car bodies' meshes: flat faces with no slivers, inside the car's box, and the trim
+// (bumpers, grille, underbody: solids each) closed, so a face wound the wrong way shows.
+TEST(CarMeshes, AreFlatFacesInsideTheCarsBoxAndTheTrimIsClosed) {
+  for (const engine::CarDesign& d : engine::carDesigns())
+    for (auto surface :
+         {engine::CarSurface::Paint, engine::CarSurface::Glass, engine::CarSurface::Trim}) {
+      const std::string name = engine::carMeshName(d, surface);
+      SCOPED_TRACE(name);
+      const int index = engine::primitiveIndex(name);
+      ASSERT_GE(index, 0);
+      const engine::MeshData m = engine::buildPrimitive(index);
+      ASSERT_FALSE(m.indices.empty());
+      // Flatness as drawn: at the car's size in metres, where the mesh's normals are meant.
+      const Vec3 size{d.width, d.height, d.length};
+      auto metres = [&](Vec3 p) { return Vec3{p.x * size.x, p.y * size.y, p.z * size.z}; };
+      for (size_t i = 0; i < m.indices.size(); i += 3) {
+        const auto& a = m.vertices[m.indices[i]];
+        const auto& b = m.vertices[m.indices[i + 1]];
+        const auto& c = m.vertices[m.indices[i + 2]];
+        const Vec3 n = engine::cross(metres(b.position) - metres(a.position),
+                                     metres(c.position) - metres(a.position));
+        ASSERT_GT(engine::length(n), 1e-6f) << "a sliver at index " << i;
+        for (const auto* v : {&a, &b, &c}) {
+          const Vec3 drawn = engine::normalized(
+              {v->normal.x / size.x, v->normal.y / size.y, v->normal.z / size.z});
+          EXPECT_GT(engine::dot(drawn, engine::normalized(n)), 0.998f) << "index " << i;
+          for (float coordinate : {v->position.x, v->position.y, v->position.z})
+            EXPECT_LE(std::fabs(coordinate), 0.5f + 1e-4f);
+        }
+      }
+      if (surface != engine::CarSurface::Trim) continue;
+      std::map<std::pair<std::tuple<long, long, long>, std::tuple<long, long, long>>, int> edges;
+      for (size_t i = 0; i < m.indices.size(); i += 3)
+        for (int e = 0; e < 3; ++e)
+          ++edges[{key(m.vertices[m.indices[i + static_cast<size_t>(e)]].position),
+                   key(m.vertices[m.indices[i + static_cast<size_t>((e + 1) % 3)]].position)}];
+      for (const auto& [edge, count] : edges) {
+        auto reverse = edges.find({edge.second, edge.first});
+        ASSERT_NE(reverse, edges.end()) << "an open or wrongly wound edge";
+        EXPECT_EQ(count, reverse->second);
+      }
+    }
+}
 
 TEST(PrimitiveMeshes, TheListCoversEveryPrimitiveAndUnknownNamesAreNotPrimitives) {
-  EXPECT_EQ(engine::primitiveNames().size(), 6u);
+  const auto& names = engine::primitiveNames();
+  // The six shapes, then three meshes for each car body and the wheels' rim.
+  ASSERT_EQ(names.size(), 6u + 3 * engine::carDesigns().size() + 1);
+  EXPECT_EQ(names.back(), engine::kWheelRimMesh);
+  EXPECT_EQ(names[5], "wedge");
+  EXPECT_EQ(names[6], engine::carMeshName(engine::carDesigns()[0], engine::CarSurface::Paint));
   EXPECT_EQ(engine::primitiveIndex("tree"), -1);
   EXPECT_EQ(engine::primitiveIndex(""), -1);
-  EXPECT_THROW(engine::buildPrimitive(6), std::out_of_range);
+  EXPECT_THROW(engine::buildPrimitive(static_cast<int>(names.size())), std::out_of_range);
+  EXPECT_THROW(engine::buildPrimitive(-1), std::out_of_range);
 }
 
 TEST(PrimitiveMeshes, ThePlaneFacesUpAndTheWedgeRampClimbsTowardsForward) {

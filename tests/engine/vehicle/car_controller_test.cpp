@@ -7,6 +7,8 @@
 #include <cmath>
 
 #include "engine/physics/rigidbody.h"
+#include "engine/render/car_model.h"
+#include "engine/render/material.h"
 #include "vehicle_world.h"
 
 using vehicle_testing::DrivingWorld;
@@ -187,6 +189,46 @@ TEST_P(EachCar, WheelModelsSitOnTheWheelsTurnWithTheSteeringAndSpinWithTheRoad) 
   const engine::Vec3 topBefore = before * engine::Vec3::up();
   const engine::Vec3 topAfter = rearLeft.rotation() * engine::Vec3::up();
   EXPECT_GT(dot(topAfter - topBefore, w.car().forward()), 0.01f);
+}
+
+TEST_P(EachCar, BrakeLightsLightWhileThePedalsBrakeAndReversingLampsWhileItBacksUp) {
+  const auto& model = *w.car().findComponent<engine::CarModel>();
+  auto lamps = [&] {
+    return std::string(model.braking() ? "brake" : "-") + " " +
+           (model.reversing() ? "reverse" : "-");
+  };
+  auto material = [&](const char* lamp) {
+    return w.t.object(std::string("Car/") + lamp).component<engine::MeshRenderer>().materialName;
+  };
+  w.drive(1, 0, 0);
+  w.seconds(2);
+  EXPECT_EQ(lamps(), "- -") << "driving on";
+  w.drive(0, 0, 1);
+  w.steps(2);
+  EXPECT_EQ(lamps(), "brake -") << "braking while rolling forwards";
+  EXPECT_EQ(material("TaillightL"), "car-brakelight");
+  EXPECT_EQ(material("TaillightR"), "car-brakelight");
+  w.seconds(3);  // stopped, and the held brake backs it up
+  ASSERT_LT(w.controller().forwardSpeed(), -0.5f);
+  EXPECT_EQ(lamps(), "- reverse");
+  EXPECT_EQ(material("ReverseLightL"), "car-reverse-light-on");
+  EXPECT_EQ(material("TaillightL"), "car-taillight");
+  w.drive(1, 0, 0);
+  w.steps(2);
+  EXPECT_EQ(lamps(), "brake reverse") << "the throttle brakes it while it still rolls back";
+  w.seconds(3);
+  EXPECT_EQ(lamps(), "- -");
+  EXPECT_EQ(material("ReverseLightR"), "car-reverse-light");
+  // Coasting or on the handbrake alone, the brake lights stay off.
+  w.drive(0, 0, 0, true);
+  w.steps(5);
+  EXPECT_FALSE(model.braking());
+  // Out of the physics world, every lamp the car drove goes out.
+  w.drive(0, 0, 1);
+  w.steps(2);
+  ASSERT_TRUE(model.braking());
+  w.controller().setEnabled(false);
+  EXPECT_EQ(lamps(), "- -");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cars, EachCar, ::testing::ValuesIn(kCars),

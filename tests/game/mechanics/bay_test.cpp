@@ -5,6 +5,7 @@
 
 #include "engine/core/game_object.h"
 #include "game/mechanics/corners.h"
+#include "game/mechanics/parking_bay.h"
 #include "support/test_world.h"
 
 namespace {
@@ -61,5 +62,41 @@ INSTANTIATE_TEST_SUITE_P(Cars, ParkedInTheBay,
                                            CarSize{"car_saloon", 0.91f, 2.3f},
                                            CarSize{"car_suv", 0.99f, 2.45f}),
                          [](const auto& info) { return std::string(info.param.prefab); });
+
+}  // namespace
+
+namespace {
+
+// The level's target is the first shown bay in scene order that is not a fallback, else the
+// first shown fallback: whatever order the bays were shown, hidden or disabled in.
+TEST(TargetBay, IsTheFirstShownOwnBayInSceneOrderElseTheFirstShownFallback) {
+  testing_support::TestWorld t;
+  t.loadSceneText("bays", R"({"objects": [
+    {"name": "Shared", "components": [{"type": "ParkingBay", "fallback": true}]},
+    {"name": "Levels", "children": [
+      {"name": "Level1", "active": false, "children": [
+        {"name": "Bay", "components": [{"type": "ParkingBay"}]}]},
+      {"name": "Level2", "active": false, "children": [
+        {"name": "Deep", "children": [{"name": "Bay", "components": [{"type": "ParkingBay"}]}]}]}]},
+    {"name": "Spare", "components": [{"type": "ParkingBay", "fallback": true}]}
+  ]})");
+  t.frames(1);
+  auto target = [&]() -> std::string {
+    const game::ParkingBay* bay = game::ParkingBay::shown(t.world());
+    return bay ? bay->gameObject().path() : "none";
+  };
+  EXPECT_EQ(target(), "Shared") << "no level shown: the first fallback";
+  t.object("Levels/Level2").setActive(true);
+  EXPECT_EQ(target(), "Levels/Level2/Deep/Bay");
+  t.object("Levels/Level1").setActive(true);  // shown later, but earlier in the scene
+  EXPECT_EQ(target(), "Levels/Level1/Bay");
+  t.object("Levels/Level1/Bay").findComponent<game::ParkingBay>()->setEnabled(false);
+  EXPECT_EQ(target(), "Levels/Level2/Deep/Bay");
+  t.object("Levels").setActive(false);
+  t.object("Shared").setActive(false);
+  EXPECT_EQ(target(), "Spare");
+  t.world().destroy(t.object("Spare"));
+  EXPECT_EQ(target(), "none");
+}
 
 }  // namespace
