@@ -2,7 +2,7 @@
 # Fuzzes the game's file and script readers with libFuzzer (Debian's clang).
 # Usage: scripts/fuzz.sh [TARGET|all] [SECONDS]
 #   TARGET: preferences, window, materials, scene, prefab, script, settings, recording,
-#           sharecode, levelfile (default: all)
+#           sharecode, levelfile, theme (default: all)
 #   SECONDS: how long each target runs (default 60)
 # The corpus of each target starts from the game's own data (see fuzz/CMakeLists.txt) and grows
 # in build/fuzz/corpus/TARGET across runs. A crash stops the run with status 1 and leaves its
@@ -12,7 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 target=${1:-all}
 seconds=${2:-60}
-all=(preferences window materials scene prefab script settings recording sharecode levelfile)
+all=(preferences window materials scene prefab script settings recording sharecode levelfile theme)
 if [ "$target" = all ]; then
   targets=("${all[@]}")
 else
@@ -46,6 +46,7 @@ seeds_of() {
     recording) echo fuzz/seeds/recording ;;
     sharecode) echo fuzz/seeds/sharecode ;;
     levelfile) echo fuzz/seeds/levelfile ;;
+    theme) echo data/themes ;;
   esac
 }
 

@@ -32,6 +32,7 @@
 #include "game/editor/level_library.h"
 #include "game/register.h"
 #include "game/settings/game_settings.h"
+#include "game/yard/yard_theme.h"
 
 namespace {
 
@@ -161,6 +162,11 @@ int checkData(const engine::ClassRegistry& classes, const std::filesystem::path&
       std::cerr << p << "\n";
       ++problems;
     }
+    // The themes name materials, so they are read against the library just loaded.
+    for (const std::string& p : game::checkYardThemes(gameData, library)) {
+      std::cerr << p << "\n";
+      ++problems;
+    }
   }
   auto names = files.sceneNames();
   for (const std::string& name : names) {
@@ -171,10 +177,10 @@ int checkData(const engine::ClassRegistry& classes, const std::filesystem::path&
   }
   if (problems) {
     std::cerr << "check-data: " << problems << " problem(s) in " << names.size()
-              << " scene(s) and the materials\n";
+              << " scene(s), the materials and the themes\n";
     return 1;
   }
-  std::cout << "check-data: " << names.size() << " scene(s) and the materials under "
+  std::cout << "check-data: " << names.size() << " scene(s), the materials and the themes under "
             << files.dataDir().string() << ", no problems\n";
   return 0;
 }

@@ -24,6 +24,7 @@ void registerGameClasses(engine::ClassRegistry& r) {
 
 void addGameConsoleCommands(engine::Console& console) {
   addHudConsoleCommands(console);
+  addLevelConsoleCommands(console);
   addProgressConsoleCommands(console);
   addEditorConsoleCommands(console);
 }

@@ -27,6 +27,7 @@ void registerEditorScreenClasses(engine::ClassRegistry& registry);       // edit
 
 // The modules' console commands and queries.
 void addHudConsoleCommands(engine::Console& console);       // hud/
+void addLevelConsoleCommands(engine::Console& console);     // level/
 void addProgressConsoleCommands(engine::Console& console);  // progress/
 void addEditorConsoleCommands(engine::Console& console);    // editor/
 

@@ -36,6 +36,10 @@ class GameObject : public Object {
   const std::string& tag() const { return tag_; }
   void setTag(std::string tag) { tag_ = std::move(tag); }
   bool compareTag(std::string_view tag) const { return tag_ == tag; }
+  // The setting (data/themes/NAME.json) the part of the scene under this object is dressed in;
+  // empty for almost every object. The game reads it; the engine only carries it.
+  const std::string& theme() const { return theme_; }
+  void setTheme(std::string theme) { theme_ = std::move(theme); }
 
   // Own flag.
   bool activeSelf() const { return activeSelf_; }
@@ -142,6 +146,7 @@ class GameObject : public Object {
   World* world_;
   std::string name_;
   std::string tag_ = "Untagged";
+  std::string theme_;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;  // activeSelf_ here and on every parent
   bool destroying_ = false;

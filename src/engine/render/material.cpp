@@ -24,6 +24,7 @@ void MaterialLibrary::define(Material m) {
   // The key is taken first: the right side of an assignment is evaluated before the left, so
   // `materials_[m.name] = make_shared(std::move(m))` would file it under an empty name.
   std::string name = m.name;
+  defined_.insert(name);
   materials_[name] = std::make_shared<Material>(std::move(m));
 }
 

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "engine/core/color.h"
@@ -47,12 +48,15 @@ class MaterialLibrary : public WorldSystem {
   // Defines (or replaces) the material m.name. Renderers that already took the old definition
   // keep it, so define materials before the scenes that use them are built.
   void define(Material m);
+  // Whether `name` was defined (a name only looked up is plain white and not defined).
+  bool defines(const std::string& name) const { return defined_.count(name) != 0; }
   std::shared_ptr<Material> shared(const std::string& name);
   // The library of `world`, added on first use.
   static MaterialLibrary& of(World& world);
 
  private:
   std::map<std::string, std::shared_ptr<Material>> materials_;
+  std::set<std::string> defined_;
 };
 
 // The names MeshRenderer::mesh takes: the primitives (engine/render/mesh_data.h) and the

@@ -34,7 +34,7 @@ namespace {
 
 constexpr float kPi = 3.14159265358979323846f;
 constexpr int kRoundSides = 16;
-constexpr int kBasicPrimitives = 6;  // box .. wedge; the car bodies' meshes follow
+constexpr int kBasicPrimitives = 7;  // box .. arrow; the car bodies' meshes follow
 
 const std::vector<Vec2> kQuadUV{{0, 0}, {1, 0}, {1, 1}, {0, 1}};
 
@@ -140,11 +140,39 @@ MeshData wedge() {
   return b.take();
 }
 
+// A flat arrow pointing towards +Z: a shaft 0.4 wide over the back half and a head as wide as
+// the cube over the front half, extruded 1 m along Y. Its outline is not convex, so the top
+// and bottom are fanned from pieces that share whole edges (no T-junction opens a crack).
+MeshData arrow() {
+  MeshBuilder b;
+  const float h = 0.5f, shaft = 0.2f;
+  // The outline, counter-clockwise seen from above: shaft back, shaft right, head right, tip,
+  // head left, shaft left.
+  const Vec2 a{-shaft, -h}, bk{shaft, -h}, c{shaft, 0}, d{h, 0}, tip{0, h}, f{-h, 0},
+      g{-shaft, 0};
+  auto at = [](Vec2 p, float y) { return Vec3{p.x, y, p.y}; };
+  auto uvOf = [](Vec2 p) { return Vec2{p.x + 0.5f, p.y + 0.5f}; };
+  const Vec2 pieces[5][3] = {{a, bk, c}, {a, c, g}, {f, g, tip}, {g, c, tip}, {c, d, tip}};
+  for (float y : {h, -h})
+    for (const auto& t : pieces)
+      b.face({at(t[0], y), at(t[1], y), at(t[2], y)}, {uvOf(t[0]), uvOf(t[1]), uvOf(t[2])},
+             {0, y, 0});
+  // The walls, each facing away from the outline.
+  const Vec2 outline[] = {a, bk, c, d, tip, f, g};
+  const int count = static_cast<int>(std::size(outline));
+  for (int i = 0; i < count; ++i) {
+    Vec2 p = outline[i], q = outline[(i + 1) % count];
+    Vec3 outward{q.y - p.y, 0, -(q.x - p.x)};  // the edge turned a quarter clockwise
+    b.face({at(p, -h), at(q, -h), at(q, h), at(p, h)}, kQuadUV, outward);
+  }
+  return b.take();
+}
+
 }  // namespace
 
 const std::vector<std::string>& primitiveNames() {
   static const std::vector<std::string> names = [] {
-    std::vector<std::string> n{"box", "plane", "cylinder", "cone", "sphere", "wedge"};
+    std::vector<std::string> n{"box", "plane", "cylinder", "cone", "sphere", "wedge", "arrow"};
     for (const CarDesign& d : carDesigns())
       for (CarSurface s : {CarSurface::Paint, CarSurface::Glass, CarSurface::Trim})
         n.push_back(carMeshName(d, s));
@@ -175,6 +203,8 @@ MeshData buildPrimitive(int index) {
       return sphere();
     case 5:
       return wedge();
+    case 6:
+      return arrow();
   }
   const size_t car = static_cast<size_t>(index) - kBasicPrimitives;
   if (index >= kBasicPrimitives && car < carDesigns().size() * 3)

@@ -9,6 +9,9 @@
 //   "sphere"    1 m across, 12 x 8 flat facets.
 //   "wedge"     the box cut on its diagonal: full bottom face and full back face (+Z), a slope
 //               rising from the bottom front edge to the top back edge (a ramp climbing +Z).
+//   "arrow"     a flat arrow pointing towards +Z, 1 m thick along Y: a shaft 0.4 m wide over
+//               the back half (z -0.5..0), a head 1 m wide at its base narrowing to the tip at
+//               z = +0.5.
 // After them come the car bodies' meshes, "car-DESIGN-paint", "-glass" and "-trim" for each
 // design of car_shapes.h: each in its car's box mapped to the unit cube, so the three of one
 // car, scaled alike, fit together; and "car-rim", a wheel rim's two faces.

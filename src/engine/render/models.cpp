@@ -39,6 +39,32 @@ std::vector<Model> buildModels() {
                {part("box", "metal", {-0.85f, 0.5f, 0}, {0.08f, 1.0f, 0.08f}),
                 part("box", "metal", {0.85f, 0.5f, 0}, {0.08f, 1.0f, 0.08f}),
                 part("box", "barrier-board", {0, 0.85f, 0}, {2.0f, 0.4f, 0.06f})}});
+  // Yard props: what a theme lines the yard's edges with.
+  // Each part is a draw (and a shadow draw), and a theme lines a yard with dozens of these: a
+  // prop is kept to two or three parts.
+  m.push_back({"planter",
+               {part("box", "planter-concrete", {0, 0.3f, 0}, {1.6f, 0.6f, 0.8f}),
+                part("sphere", "tree-leaves", {0, 0.72f, 0}, {1.4f, 0.6f, 0.62f})}});
+  m.push_back({"container",
+               {part("box", "", {0, 1.3f, 0}, {6.06f, 2.6f, 2.44f}),
+                part("box", "container-frame", {0, 2.62f, 0}, {6.1f, 0.08f, 2.48f})}});
+  m.push_back({"bench",
+               {part("box", "timber", {0, 0.45f, 0}, {1.8f, 0.06f, 0.45f}),
+                part("box", "timber", {0, 0.75f, -0.2f}, {1.8f, 0.3f, 0.05f}),
+                part("box", "metal", {0, 0.21f, 0}, {1.5f, 0.42f, 0.3f})}});
+  m.push_back({"pallets",
+               {part("box", "timber", {0, 0.12f, 0}, {1.2f, 0.24f, 1.0f}),
+                part("box", "wrapped-load", {0, 0.66f, 0}, {1.1f, 0.84f, 0.9f})}});
+  // The checkpoint route's guide arrow, pointing along +Z: a flat arrow seen from above and a
+  // fin standing up through it seen from the sides, so it reads as an arrow from anywhere (a
+  // lone cone seen from behind is a disc). Its nose rises 40 degrees, so a camera behind it at
+  // its height looks onto its top and sees an arrow pointing up the screen: straight on. 2 m
+  // long, 1.2 m wide; its centre is 0.9747 m up.
+  m.push_back({"guide-arrow",
+               {part("arrow", "guide-arrow", {0, 0.9747f, 0}, {1.2f, 0.18f, 2.0f},
+                     Quat::euler(-40, 0, 0)),
+                part("arrow", "guide-arrow-fin", {0, 0.9747f, 0}, {0.9f, 0.12f, 1.96f},
+                     Quat::euler(-40, 0, 0) * Quat::euler(0, 0, 90))}});
   return m;
 }
 

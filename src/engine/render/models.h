@@ -9,6 +9,13 @@
 //   "lamp-post"     5 m pole with a lit head reaching towards +Z
 //   "bollard"       0.9 m post with a reflective band
 //   "barrier"       2 m wide striped board on two posts, 1.1 m tall, facing +Z
+//   "planter"       1.6 x 0.8 m concrete trough, 0.6 m tall, with shrubs in it
+//   "container"     a shipping container, 6.1 m along X, 2.4 m across, 2.6 m tall, doors at +X
+//   "bench"         1.8 m wooden bench along X, its back at -Z
+//   "pallets"       a pallet with a wrapped load, 1.2 x 1 m, 1.1 m tall
+//   "guide-arrow"   2 m arrow pointing along +Z, its nose rising 40 degrees: flat, with an
+//                   upright fin through it, so it reads as an arrow from above, behind and
+//                   the sides; its centre is 0.9747 m above its foot
 // A part names its own material ("tree-leaves", ...; data/materials.json defines them) or none,
 // in which case it takes the renderer's material.
 #pragma once

@@ -186,6 +186,61 @@ Rgb facade(int x, int y) {
   return wall;
 }
 
+// Pavement flags: a staggered bond of square-ish slabs, each a shade of its own.
+Rgb paving(int x, int y) {
+  const int slab = kTextureSize / 4;
+  int row = y / slab;
+  int sx = x + (row % 2) * (slab / 2);
+  int col = (sx / slab) % 4;
+  int jx = sx % slab, jy = y % slab;
+  float shade = static_cast<float>(hash(static_cast<uint32_t>(col), static_cast<uint32_t>(row), 91) &
+                                   0xffu) /
+                    255.0f * 0.08f -
+                0.04f;
+  float n = grain(x, y, 92) * 0.05f;
+  Rgb c = Rgb{0.70f, 0.68f, 0.64f} + Rgb{1, 1, 1} * (shade + n);
+  bool joint = jx < 2 || jy < 2;
+  return joint ? c * 0.62f : c;
+}
+
+// Brickwork: eight courses per tile in running bond, mortar between, each brick its own red.
+Rgb brick(int x, int y) {
+  const int course = kTextureSize / 8, length = kTextureSize / 4;
+  int row = y / course;
+  int bx = x + (row % 2) * (length / 2);
+  int col = (bx / length) % 4;
+  int jx = bx % length, jy = y % course;
+  if (jx < 3 || jy < 3) return Rgb{0.74f, 0.71f, 0.66f} + Rgb{1, 1, 1} * (grain(x, y, 101) * 0.04f);
+  float shade = static_cast<float>(hash(static_cast<uint32_t>(col), static_cast<uint32_t>(row), 102) &
+                                   0xffu) /
+                255.0f;
+  Rgb c = mix(Rgb{0.55f, 0.24f, 0.17f}, Rgb{0.68f, 0.35f, 0.24f}, shade);
+  return c + Rgb{1, 1, 1} * (grain(x, y, 103) * 0.05f);
+}
+
+// Corrugated sheet steel (a container's side): ridges across U, lit on one flank, with patches
+// of rust-coloured grime.
+Rgb corrugated(int x, int y) {
+  float u = (static_cast<float>(x) + 0.5f) / kTextureSize;
+  float ridge = 0.80f + 0.20f * std::sin(u * 16 * 2 * 3.14159265f);
+  static const Noise noise(8, 3, 111);
+  float grime = std::clamp(noise.at(x, y) * 1.6f + 0.08f, 0.0f, 0.35f);
+  Rgb c = mix(Rgb{0.92f, 0.92f, 0.92f}, Rgb{0.55f, 0.42f, 0.32f}, grime);
+  return c * ridge;
+}
+
+// Painted hatching on asphalt (a no-parking or keep-clear area): diagonal white stripes.
+Rgb hatching(int x, int y) {
+  Rgb base = asphalt(x, y);
+  float u = (static_cast<float>(x) + 0.5f) / kTextureSize;
+  float v = (static_cast<float>(y) + 0.5f) / kTextureSize;
+  float band = fract((u + v) * 4);
+  float paint = smooth01(0.0f, 0.02f, band) * (1 - smooth01(0.30f, 0.32f, band));
+  static const Noise noise(16, 3, 121);
+  float wear = std::clamp(0.85f + noise.at(x, y) * 0.5f, 0.0f, 1.0f);
+  return mix(base, Rgb{0.93f, 0.93f, 0.90f} * wear, paint);
+}
+
 using Painter = Rgb (*)(int, int);
 struct Entry {
   const char* name;
@@ -193,7 +248,9 @@ struct Entry {
 };
 const Entry kTextures[] = {{"asphalt", asphalt}, {"concrete", concrete}, {"bay-lines", bayLines},
                            {"grass", grass},     {"kerb", kerb},         {"hazard", hazard},
-                           {"arrows", arrows},   {"facade", facade}};
+                           {"arrows", arrows},   {"facade", facade},   {"paving", paving},
+                           {"brick", brick},     {"corrugated", corrugated},
+                           {"hatching", hatching}};
 
 uint8_t toByte(float v) {
   return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));

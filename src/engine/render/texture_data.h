@@ -12,6 +12,11 @@
 //   "hazard"     yellow and black diagonal stripes
 //   "arrows"     white chevrons pointing towards +V on dark grey, two per tile
 //   "facade"     a building wall with a four-by-four grid of windows
+//   "paving"     pavement flags in a staggered bond, four by four per tile
+//   "brick"      red brickwork in running bond, eight courses per tile
+//   "corrugated" ridged sheet steel (a container's side), sixteen ridges across U, light grey
+//                to be tinted, with patches of grime
+//   "hatching"   asphalt with painted white diagonal stripes (a keep-clear area)
 #pragma once
 
 #include <cstdint>

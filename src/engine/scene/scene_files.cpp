@@ -175,6 +175,18 @@ class Builder : public BindContext {
         if (!tag->is_string()) fail("\"tag\" to be a text");
         o.setTag(tag->get<std::string>());
       }
+      if (const json* theme = pick("theme")) {
+        if (!theme->is_string() || !themeNameAllowed(theme->get<std::string>()))
+          fail("\"theme\" to be a theme's name (letters, digits and '-'), got " +
+               theme->dump().substr(0, 80));
+        const std::string name = theme->get<std::string>();
+        const std::filesystem::path themeFile = files_.dataDir() / "themes" / (name + ".json");
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(themeFile, ec))
+          fail("\"theme\" to name a file of " + (files_.dataDir() / "themes").string() +
+               ", got \"" + name + "\" (" + themeFile.string() + " is not there)");
+        o.setTheme(name);
+      }
       if (const json* active = pick("active")) {
         if (!active->is_boolean()) fail("\"active\" to be true or false");
         o.setActive(active->get<bool>());
@@ -225,14 +237,14 @@ class Builder : public BindContext {
   void checkKeys(GameObject& o, const json& obj, const std::filesystem::path& file) {
     static const char* known[] = {"name",     "tag",   "active",     "position",
                                   "rotation", "scale", "components", "children",
-                                  "prefab",   "with",  "comment"};
+                                  "prefab",   "with",  "comment",    "theme"};
     for (auto it = obj.begin(); it != obj.end(); ++it) {
       bool ok = false;
       for (const char* k : known) ok = ok || it.key() == k;
       if (!ok)
         problemIn(file, where(&o),
                   "object keys among name, tag, active, position, rotation, scale, "
-                  "components, children, prefab, with; got \"" +
+                  "components, children, prefab, with, theme; got \"" +
                       it.key() + "\"");
     }
   }
@@ -256,6 +268,15 @@ class Builder : public BindContext {
       it = prefabs_.emplace(name, std::move(doc)).first;
     }
     return it->second.get();
+  }
+
+  // Theme names are file stems: letters, digits and '-', so they stay inside the themes folder.
+  static bool themeNameAllowed(const std::string& name) {
+    if (name.empty() || name.size() > 64) return false;
+    for (char c : name)
+      if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-'))
+        return false;
+    return true;
   }
 
   // Prefab names stay inside the prefab folder: relative, no "." or ".." parts.

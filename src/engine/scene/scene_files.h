@@ -11,6 +11,8 @@
 //   "scale"       [x, y, z] local
 //   "components"  [ { "type": CLASS, "enabled": true/false, FIELD: VALUE, ... }, ... ]
 //   "children"    [ OBJECT, ... ]
+//   "theme"       NAME: the setting this part of the scene is dressed in, a file
+//                 data/themes/NAME.json that must exist (the game reads it; docs/themes.md)
 //   "prefab"      NAME: start from data/prefabs/NAME.json; this object's name, tag, active and
 //                 transform replace the prefab's, its components and children are added, and
 //                 "with": { "[CHILD/PATH:]CLASS.FIELD": VALUE } sets fields of the prefab's

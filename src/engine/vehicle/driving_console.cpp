@@ -4,6 +4,7 @@
 #include "engine/physics/collider.h"
 #include "engine/vehicle/car_controller.h"
 #include "engine/vehicle/parking_aids_console.h"
+#include "engine/vehicle/path_driver_console.h"
 #include "engine/vehicle/follow_camera.h"
 #include "engine/vehicle/vehicle_switches.h"
 
@@ -45,6 +46,7 @@ void addDrivingConsoleCommands(Console& console) {
   });
 
   addParkingAidsConsoleCommands(console);
+  addPathDriverConsoleCommands(console);
 
   // As the camera key and the camera button do: the next view, or a named one.
   console.addCommand("camera", 1, 1, [](Console& c, const Console::Args& a) {

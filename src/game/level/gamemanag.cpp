@@ -11,6 +11,7 @@
 #include "game/screens/gerragecontrol.h"
 #include "game/screens/levelslection.h"
 #include "game/state/keys.h"
+#include "game/yard/yard_dressing.h"
 #include "engine/vehicle/vehicle_switches.h"
 
 namespace game {
@@ -125,6 +126,8 @@ void gamemanag::setUpLevel() {
   engine::GameObject& marker = *(this->*level.marker);
   Car->setPosition(marker.position());
   Car->setRotation(marker.rotation());
+  // Last, so the theme's props are placed against everything the level now shows.
+  dressLevelYard(world(), marker.position());
 }
 
 void gamemanag::update() {

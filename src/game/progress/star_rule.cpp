@@ -6,18 +6,20 @@
 namespace game {
 namespace {
 
-// Level 1 first. The late levels ask for more time in hand and a squarer, more central stop.
+// Level 1 first. The late levels ask for a squarer, more central stop; the time in hand asked
+// for falls, since their layouts take more of the clock (docs/levels.md has what a scripted
+// drive leaves on each).
 constexpr std::array<StarThresholds, 10> kThresholds = {{
     {0.25f, 8.0f, 0.45f},
     {0.25f, 8.0f, 0.45f},
     {0.25f, 7.0f, 0.40f},
-    {0.30f, 6.0f, 0.35f},
-    {0.30f, 6.0f, 0.35f},
-    {0.35f, 5.0f, 0.30f},
-    {0.35f, 5.0f, 0.30f},
-    {0.45f, 4.0f, 0.25f},
-    {0.50f, 3.0f, 0.20f},
-    {0.55f, 3.0f, 0.20f},
+    {0.25f, 6.0f, 0.35f},
+    {0.25f, 6.0f, 0.35f},
+    {0.20f, 5.0f, 0.30f},
+    {0.20f, 5.0f, 0.30f},
+    {0.15f, 4.0f, 0.25f},
+    {0.12f, 3.0f, 0.20f},
+    {0.10f, 3.0f, 0.20f},
 }};
 
 }  // namespace

@@ -311,7 +311,12 @@ TEST(Models, EveryPartIsAPrimitiveAndEveryModelStandsOnItsOrigin) {
     float lowest = 1e9f;
     for (const engine::ModelPart& p : m.parts) {
       EXPECT_GE(p.primitive, 0) << m.name;
-      lowest = std::min(lowest, p.position.y - p.scale.y / 2);
+      // The lowest corner of the part's unit cube, turned and scaled as the part is.
+      for (int i = 0; i < 8; ++i) {
+        engine::Vec3 corner{(i & 1 ? 0.5f : -0.5f) * p.scale.x, (i & 2 ? 0.5f : -0.5f) * p.scale.y,
+                            (i & 4 ? 0.5f : -0.5f) * p.scale.z};
+        lowest = std::min(lowest, p.position.y + (p.rotation * corner).y);
+      }
     }
     EXPECT_NEAR(lowest, 0, 1e-4) << m.name << " stands on y = 0";
     EXPECT_EQ(engine::findModel(m.name), &m);

@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(All, Primitives,
                          ::testing::Values(Primitive{"box", true}, Primitive{"plane", false},
                                            Primitive{"cylinder", true}, Primitive{"cone", true},
                                            Primitive{"sphere", true}, Primitive{"wedge", true},
-                                           Primitive{"car-rim", false}),
+                                           Primitive{"arrow", true}, Primitive{"car-rim", false}),
                          [](const auto& info) {
                            std::string name = info.param.name;
                            std::replace(name.begin(), name.end(), '-', '_');
@@ -152,11 +152,11 @@ TEST(CarMeshes, AreFlatFacesInsideTheCarsBoxAndTheTrimIsClosed) {
 
 TEST(PrimitiveMeshes, TheListCoversEveryPrimitiveAndUnknownNamesAreNotPrimitives) {
   const auto& names = engine::primitiveNames();
-  // The six shapes, then three meshes for each car body and the wheels' rim.
-  ASSERT_EQ(names.size(), 6u + 3 * engine::carDesigns().size() + 1);
+  // The seven shapes, then three meshes for each car body and the wheels' rim.
+  ASSERT_EQ(names.size(), 7u + 3 * engine::carDesigns().size() + 1);
   EXPECT_EQ(names.back(), engine::kWheelRimMesh);
-  EXPECT_EQ(names[5], "wedge");
-  EXPECT_EQ(names[6], engine::carMeshName(engine::carDesigns()[0], engine::CarSurface::Paint));
+  EXPECT_EQ(names[6], "arrow");
+  EXPECT_EQ(names[7], engine::carMeshName(engine::carDesigns()[0], engine::CarSurface::Paint));
   EXPECT_EQ(engine::primitiveIndex("tree"), -1);
   EXPECT_EQ(engine::primitiveIndex(""), -1);
   EXPECT_THROW(engine::buildPrimitive(static_cast<int>(names.size())), std::out_of_range);

@@ -97,6 +97,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadScene{"an unknown class",
                  R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
                  "object \"A\": expected a known component class, got \"Nope\""},
+        BadScene{"a theme with no file under themes/",
+                 R"({"objects": [{"name": "A", "theme": "no-such-yard"}]})",
+                 "object \"A\": expected \"theme\" to name a file of "},
+        BadScene{"a theme name that could leave the themes folder",
+                 R"({"objects": [{"name": "A", "theme": "../scenes/bad"}]})",
+                 "expected \"theme\" to be a theme's name (letters, digits and '-'), got "
+                 "\"../scenes/bad\""},
+        BadScene{"a theme that is not a text", R"({"objects": [{"name": "A", "theme": 7}]})",
+                 "expected \"theme\" to be a theme's name"},
         BadScene{"a misspelt field lists the real ones",
                  R"({"objects": [{"name": "A", "components": [{"type": "Probe", "conter": 1}]}]})",
                  "expected a field of Probe (label, other, counter, onStartHide), got \"conter\""},
@@ -164,6 +173,28 @@ TEST(SceneFiles, EveryProblemOfAFileIsReportedNotJustTheFirst) {
     {"name": "B", "components": [{"type": "Nope"}]}]})";
   engine::SceneFiles files(dir.path());
   EXPECT_EQ(files.check(t.classes(), "bad").size(), 3u);
+}
+
+TEST(SceneFiles, AThemedObjectCarriesItsThemesNameAndAPrefabsThemeIsKeptUnlessReplaced) {
+  testing_support::TempDir dir;
+  std::filesystem::create_directories(dir.path() / "scenes");
+  std::filesystem::create_directories(dir.path() / "prefabs");
+  std::filesystem::create_directories(dir.path() / "themes");
+  std::ofstream(dir.path() / "themes" / "dusk.json") << "{}";
+  std::ofstream(dir.path() / "themes" / "noon-2.json") << "{}";
+  std::ofstream(dir.path() / "prefabs" / "yard.json") << R"({"name": "Yard", "theme": "dusk"})";
+  std::ofstream(dir.path() / "scenes" / "s.json") << R"({"objects": [
+    {"name": "A", "theme": "noon-2"}, {"name": "B"}, {"name": "C", "prefab": "yard"},
+    {"name": "D", "prefab": "yard", "theme": "noon-2"}]})";
+  testing_support::TestWorld t;
+  engine::SceneFiles files(dir.path());
+  EXPECT_THAT(files.check(t.classes(), "s"), testing::IsEmpty());
+  t.world().setSceneSource(std::make_unique<engine::SceneFiles>(dir.path()));
+  t.world().buildSceneNow("s");
+  EXPECT_EQ(t.object("A").theme(), "noon-2");
+  EXPECT_EQ(t.object("B").theme(), "");
+  EXPECT_EQ(t.object("C").theme(), "dusk");
+  EXPECT_EQ(t.object("D").theme(), "noon-2");
 }
 
 // The data check builds scratch worlds; a running level's outcome flags belong to the run and

@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LevelStart{8, 8, true, false, true, "the shortest limit"},
                       LevelStart{9, 9, true, false, false, "the extra car stands in its bay"},
                       LevelStart{10, std::nullopt, true, false, true,
-                                 "no group of its own; its marker faces the other way"}),
+                                 "no group of its own; its street is shared scenery"}),
     [](const auto& info) { return "level" + std::to_string(info.param.level); });
 
 TEST_F(DrivingScreen, AStoredLevelOutsideOneToTenPlacesNothingAndStartsNothing) {

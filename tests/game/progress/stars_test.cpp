@@ -37,9 +37,9 @@ TEST(StarRule, EachHitAndEachMissedMeasureCostsAStarDownToOne) {
       {"crooked", 1, {0, 20, 30, 9, 0.1f}, 2},
       {"off to the left counts as off to the right", 1, {0, 20, 30, 2, -0.5f}, 2},
       {"two hits, slow and crooked: never below one", 1, {2, 1, 30, 30, 1}, 1},
-      {"what gets three stars early gets two late", 10, {0, 20, 60, 2, 0.1f}, 2},
-      {"and a squarer stop is asked for late", 10, {0, 40, 60, 5, 0.1f}, 2},
-      {"three stars late", 10, {0, 40, 60, 2, 0.1f}, 3},
+      {"a stop square enough early is too crooked late", 10, {0, 20, 60, 5, 0.1f}, 2},
+      {"three stars late, with less time in hand than early", 10, {0, 7, 60, 2, 0.1f}, 3},
+      {"but not with none", 10, {0, 5, 60, 2, 0.1f}, 2},
       {"no known limit never meets the time", 0, {0, 10, 0, 0, 0}, 2},
   };
   for (const RuleCase& c : cases) {
@@ -52,12 +52,14 @@ TEST(StarRule, EachHitAndEachMissedMeasureCostsAStarDownToOne) {
   EXPECT_FALSE(r.alignmentMet);
 }
 
-TEST(StarRule, ThresholdsNeverLoosenFromOneLevelToTheNext) {
+// The stop asked for gets squarer from one level to the next; the time in hand asked for never
+// grows, as the later layouts take more of their clocks.
+TEST(StarRule, TheStopNeverLoosensNorTheTimeAskedForGrowsFromOneLevelToTheNext) {
   for (int level = 2; level <= 10; ++level) {
     SCOPED_TRACE(level);
     const auto& was = game::starThresholds(level - 1);
     const auto& now = game::starThresholds(level);
-    EXPECT_GE(now.timeShare, was.timeShare);
+    EXPECT_LE(now.timeShare, was.timeShare);
     EXPECT_LE(now.maxAngle, was.maxAngle);
     EXPECT_LE(now.maxAcross, was.maxAcross);
   }
