@@ -71,6 +71,7 @@ void MyLevelsPanel::reflect(engine::ClassBuilder<MyLevelsPanel>& c) {
       .field("importField", &MyLevelsPanel::importField)
       .field("importMessage", &MyLevelsPanel::importMessage)
       .field("actions", &MyLevelsPanel::actions)
+      .field("loading", &MyLevelsPanel::loading)
       .field("rowsPerPage", &MyLevelsPanel::rowsPerPage)
       .field("editorScene", &MyLevelsPanel::editorScene)
       .operation("open", &MyLevelsPanel::open)
@@ -108,7 +109,10 @@ void MyLevelsPanel::start() {
   if (GameObject* field = importField.get())
     if (auto* entry = field->findComponent<TextEntry>())
       entry->submitted = [this](const std::string&) { importTyped(); };
-  // Back from the editor: My levels again, as the player left it.
+  // Back from the editor or from a level of the list: My levels again. A restart only passes
+  // through (the loading panel is up); the flag waits for the way back after it.
+  const GameObject* loadingPanel = loading.get();
+  if (loadingPanel && loadingPanel->activeSelf()) return;
   if (EditorScreenFlags::showMyLevels) {
     EditorScreenFlags::showMyLevels = 0;
     open();

@@ -47,6 +47,9 @@ class MyLevelsPanel : public engine::Component {
   engine::Ref<engine::GameObject> importMessage;   // Text
   // The buttons that need a picked level (edit, play, share, delete): usable only with one.
   std::vector<engine::Ref<engine::GameObject>> actions;
+  // The level selection's loading panel: shown at start-up when a restart passes through on
+  // its way back to the driving screen, which is no time to open the list.
+  engine::Ref<engine::GameObject> loading;
   int32_t rowsPerPage = 6;
   std::string editorScene = "leveleditor";
 

@@ -14,6 +14,7 @@
 #include "game/editor/editor_session.h"
 #include "game/editor_screens/editor_screen_flags.h"
 #include "game/editor_screens/text_entry.h"
+#include "game/screens/levelslection.h"
 #include "support/test_world.h"
 
 namespace {
@@ -181,6 +182,33 @@ TEST_F(MyLevels, NewOffersAnEmptyYardOrACopyOfABuiltInLevel) {
   EXPECT_EQ(d.id(), "");
   EXPECT_EQ(d.level().name, "Level 3 copy");
   EXPECT_GT(d.level().pieces.size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// Coming back from a level of the list opens My levels again, but a RESTART that passes
+// through the level selection on its way back to the driving screen keeps the flag for later.
+TEST(MyLevelsReturn, OpensOnTheWayBackButNotWhileARestartPassesThrough) {
+  struct Row {
+    const char* reason;
+    int32_t restart;
+    bool opens;
+  };
+  for (const Row& r : {Row{"back from the level", 0, true}, Row{"a restart passing", 1, false}}) {
+    SCOPED_TRACE(r.reason);
+    testing_support::TestWorld t;
+    t.loadSceneText("levlscene", R"({"objects": [{"name": "DrivingStandIn"}]})");
+    game::EditorScreenFlags::showMyLevels = 1;
+    game::levelslection::restart = r.restart;
+    t.loadScene("levelselection");
+    t.frames(2);
+    EXPECT_EQ(t.object("Canvas/MyLevelsPanel").activeInHierarchy(), r.opens);
+    EXPECT_EQ(game::EditorScreenFlags::showMyLevels, r.opens ? 0 : 1);
+    game::EditorScreenFlags::showMyLevels = 0;
+    game::levelslection::restart = 0;
+  }
 }
 
 }  // namespace
