@@ -24,7 +24,7 @@ namespace engine {
 class Camera;
 class GameObject;
 class Log;
-class Material;
+struct Material;
 class MeshRenderer;
 class Sun;
 class World;

@@ -29,8 +29,7 @@ class ThemeReader {
   void onlyKeys(const json& obj, const std::string& field,
                 std::initializer_list<const char*> known) const {
     for (const auto& item : obj.items()) {
-      // A named copy, not a structured binding: the browser build's compiler cannot capture one.
-      const std::string key = item.key();
+      const std::string& key = item.key();
       if (key == "comment") continue;
       bool ok = std::any_of(known.begin(), known.end(), [&](const char* k) { return key == k; });
       if (!ok) {
