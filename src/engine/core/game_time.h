@@ -42,6 +42,12 @@ class GameTime {
   // steps it holds, at most kMaxStepsPerFrame.
   static constexpr float kMaxFrameSeconds = 86400;
   int advance(float unscaledSeconds);
+  // How far the clock has run past the last physics step, as a share of a step (0..1): where
+  // between the last two steps a frame draws what moves (MotionSmoothing).
+  float stepFraction() const {
+    const double f = fixedAccumulator_ / kFixedStep;
+    return f > 0 ? (f < 1 ? static_cast<float>(f) : 1.0f) : 0.0f;
+  }
 
   // What decides how a run's frames line up with its physics steps and delayed calls: the
   // clocks, the part of a step carried over and the time scale. A replay restores the phase a

@@ -283,10 +283,13 @@ void World::runFrame(float unscaledSeconds) {
   };
 
   // 3. Physics.
+  motion_.beforeSteps();
   for (int i = 0; i < steps; ++i) {
     pass(kFixedUpdateHook, "fixedUpdate", [](Component& c) { c.fixedUpdate(); });
     forEachSystem([&](WorldSystem& s) { s.fixedStep(*this, GameTime::kFixedStep); });
+    motion_.stepped();
   }
+  motion_.setStepFraction(time_.stepFraction());
   forEachSystem([&](WorldSystem& s) { s.afterPhysics(*this); });
 
   // 4. Update pass.

@@ -6,8 +6,9 @@
 //   1. time advances by the frame's unscaled length; systems' frameStarted (input, ad events);
 //   2. start pass: start() of every component that is active and enabled and has not started,
 //      by execution order (all before any update);
-//   3. physics: per fixed step of scaled time, fixedUpdate() then the systems' fixedStep;
-//      then the systems' afterPhysics, which deliver the trigger and collision entries;
+//   3. physics: per fixed step of scaled time, fixedUpdate() then the systems' fixedStep (and
+//      the poses moving objects are drawn between are noted); then the systems' afterPhysics,
+//      which deliver the trigger and collision entries;
 //   4. update pass, by execution order;
 //   5. delayed calls and routine steps that have come due (game clock);
 //   6. late update pass; systems' lateFrame;
@@ -40,6 +41,7 @@
 #include "engine/core/game_time.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
+#include "engine/core/motion_smoothing.h"
 #include "engine/core/preferences.h"
 #include "engine/core/reflection.h"
 #include "engine/core/services.h"
@@ -153,6 +155,9 @@ class World {
   GameTime& time() { return time_; }
   const GameTime& time() const { return time_; }
   DelayedCalls& delayedCalls() { return delayedCalls_; }
+  // Where moving objects are drawn between physics steps (the frame keeps it up to date).
+  MotionSmoothing& motion() { return motion_; }
+  const MotionSmoothing& motion() const { return motion_; }
   size_t runningRoutines() const { return routines_.size(); }
 
   // --- Operations by name, events and failures ---
@@ -255,6 +260,7 @@ class World {
 
   const ClassRegistry& classes_;
   GameTime time_;
+  MotionSmoothing motion_;
   DelayedCalls delayedCalls_;
   Log log_;
   std::unique_ptr<Preferences> prefs_;

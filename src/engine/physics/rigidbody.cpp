@@ -17,11 +17,14 @@ void Rigidbody::reflect(ClassBuilder<Rigidbody>& c) {
       .field("startAsleep", &Rigidbody::startAsleep);
 }
 
+// What physics moves is drawn between its steps (see MotionSmoothing).
 void Rigidbody::onEnable() {
   PhysicsWorld::of(world()).add(*this);
+  world().motion().track(gameObject());
 }
 
 void Rigidbody::onDisable() {
+  world().motion().untrack(gameObject());
   if (auto* physics = world().findSystem<PhysicsWorld>()) physics->remove(*this);
 }
 
@@ -57,6 +60,8 @@ void Rigidbody::setState(Vec3 position, Quat rotation, Vec3 velocity, Vec3 angul
   GameObject& o = gameObject();
   o.setPosition(position);
   o.setRotation(rotation);
+  // Put there, not moved there: drawn at the new pose at once, even inside a step.
+  world().motion().snap(o);
   BodyRecord* rec = record_;
   btRigidBody* b = bulletBodyOf(*this);
   if (!rec || !b || rec->kinematic) return;

@@ -145,7 +145,11 @@ void DrawListBuilder::addRenderer(World& world, MeshRenderer& r, const Mat4& mod
 void DrawListBuilder::collect(World& world, GameObject& o, const Mat4& parent, Camera*& camera,
                               Sun*& sun) {
   if (!o.activeSelf() || o.destroying()) return;
-  Mat4 model = parent * Mat4::trs(o.localPosition(), o.localRotation(), o.localScale());
+  // What physics moves is drawn between its last two steps, so it glides at any frame rate.
+  Vec3 position;
+  Quat rotation;
+  world.motion().drawnLocalPose(o, position, rotation);
+  Mat4 model = parent * Mat4::trs(position, rotation, o.localScale());
   for (const auto& c : o.components()) {
     if (!c->enabled() || c->destroying()) continue;
     if (auto* r = dynamic_cast<MeshRenderer*>(c.get())) {
@@ -177,8 +181,9 @@ void DrawListBuilder::build(World& world, const DrawTarget& target, DrawList& ou
   if (!cam) return;
   out.hasCamera = true;
 
-  const Vec3 eye = cam->gameObject().position();
-  const Quat camRot = cam->gameObject().rotation();
+  Vec3 eye;
+  Quat camRot;
+  world.motion().drawnPose(cam->gameObject(), eye, camRot);
   const Vec3 camForward = camRot * Vec3::forward();
   const float aspect =
       static_cast<float>(std::max(target.width, 1)) / static_cast<float>(std::max(target.height, 1));

@@ -4,6 +4,7 @@
 // one array of instances, uploaded once.
 //
 // What goes in: every shown MeshRenderer under shown objects (a model adds one item per part),
+// each at the pose it is drawn at (World::motion(): what physics moves, between its last steps),
 // the shown Camera of highest depth (ties: the first in scene order) and the first shown Sun.
 // The camera pass keeps what its frustum may see; the shadow pass what casts a shadow (not
 // planes, not see-through materials) inside the square the shadow map covers. The world's

@@ -168,6 +168,10 @@ float sunVisibility() {
   // The light setting: one unfiltered read, the cheapest a software rasteriser can do.
   float depth = texelFetch(uShadowMap, ivec2(p.xy / uShadowTexel), 0).r;
   return p.z <= depth ? 1.0 : 1.0 - uShadowStrength;
+#elif defined(SHADOW_ONE_TAP)
+  // One depth-compared bilinear read: the GL weighs the four nearest texels' comparisons, so
+  // an edge is a one-texel ramp instead of a stair, for about the cost of the raw read.
+  return 1.0 - uShadowStrength * (1.0 - texture(uShadowMap, p));
 #else
   // Four bilinear comparisons: a soft edge four texels wide.
   float d = uShadowTexel * 0.75;
@@ -261,7 +265,46 @@ const char* const kPresentFragment = R"(
 uniform sampler2D uScene;
 in vec2 vUV;
 out vec4 fragColor;
-void main() { fragColor = vec4(texture(uScene, vUV).rgb, 1.0); }
+#ifdef SMOOTH_EDGES
+uniform vec2 uSceneTexel;  // one texel of the scene's picture, in texture coordinates
+float lumaOf(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+// Edges are found and blended in the scene's own texels (it may be smaller than the window).
+// Four reads half a texel off on the diagonals each average four texels; where their
+// brightness hardly differs (most of the picture) the pixel is shown as it is. Elsewhere the
+// edge runs across the brightness gradient, and the pixel is blended with reads along that
+// edge: a short blend, or a longer one unless it overshoots the local range (which means it
+// crossed the edge).
+vec3 smoothed(vec3 centre) {
+  vec2 h = uSceneTexel * 0.5;
+  float a = lumaOf(texture(uScene, vUV + vec2(-h.x, -h.y)).rgb);
+  float b = lumaOf(texture(uScene, vUV + vec2(h.x, -h.y)).rgb);
+  float c = lumaOf(texture(uScene, vUV + vec2(-h.x, h.y)).rgb);
+  float d = lumaOf(texture(uScene, vUV + vec2(h.x, h.y)).rgb);
+  float m = lumaOf(centre);
+  float lo = min(m, min(min(a, b), min(c, d)));
+  float hi = max(m, max(max(a, b), max(c, d)));
+  if (hi - lo < max(0.04, hi * 0.12)) return centre;
+  // Along the edge: perpendicular to the gradient (b + d - a - c, c + d - a - b).
+  vec2 along = vec2(a + b - c - d, b + d - a - c);
+  // Scaled so its shorter side is about a texel: nearly level edges are followed further.
+  float bias = max((a + b + c + d) * 0.03, 1.0 / 128.0);
+  along = clamp(along / (min(abs(along.x), abs(along.y)) + bias), vec2(-6.0), vec2(6.0));
+  along *= uSceneTexel;
+  vec3 near = 0.5 * (texture(uScene, vUV - along * (1.0 / 6.0)).rgb +
+                     texture(uScene, vUV + along * (1.0 / 6.0)).rgb);
+  vec3 far = 0.5 * near + 0.25 * (texture(uScene, vUV - along * 0.5).rgb +
+                                  texture(uScene, vUV + along * 0.5).rgb);
+  float f = lumaOf(far);
+  return f < lo || f > hi ? near : far;
+}
+#endif
+void main() {
+  vec3 colour = texture(uScene, vUV).rgb;
+#ifdef SMOOTH_EDGES
+  colour = smoothed(colour);
+#endif
+  fragColor = vec4(colour, 1.0);
+}
 )";
 
 const char* const kLineVertex = R"(

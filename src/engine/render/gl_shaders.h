@@ -21,7 +21,8 @@ unsigned buildProgram(GlslTarget target, const char* name, const char* vertexBod
                       const char* fragmentBody, Log& log, const std::string& defines = "");
 
 namespace shaders {
-// Lit, textured, shadowed, fogged surfaces; per-instance model matrix and material.
+// Lit, textured, shadowed, fogged surfaces; per-instance model matrix and material. The shadow
+// map is read with four filtered taps, or one (SHADOW_ONE_TAP), or raw (SHADOW_FETCH).
 extern const char* const kSurfaceVertex;
 extern const char* const kSurfaceFragment;
 // Depth only, from the sun, for the shadow map.
@@ -30,7 +31,8 @@ extern const char* const kShadowFragment;
 // A full-screen gradient behind everything.
 extern const char* const kSkyVertex;
 extern const char* const kSkyFragment;
-// The scene drawn at a lower resolution, stretched over the window.
+// The scene's picture put on the window, stretched when it was drawn smaller, and (with
+// SMOOTH_EDGES defined) its jagged edges smoothed.
 extern const char* const kPresentVertex;
 extern const char* const kPresentFragment;
 // Coloured line segments for the debug view.

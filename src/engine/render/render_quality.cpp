@@ -12,11 +12,14 @@ RenderQuality RenderQuality::forDriver(bool softwareRasteriser) const {
 
 std::string RenderQuality::describe() const {
   std::string s = multisamples > 0 ? std::to_string(multisamples) + "x multisampling"
+                 : antiAliasing    ? std::string("no multisampling (edges smoothed)")
                                    : std::string("no multisampling");
   s += anisotropy ? ", anisotropic" : ",";
   s += trilinear ? " trilinear" : " bilinear";
   s += " filtering, ";
-  s += softShadows ? "soft shadows" : "hard-edged shadows";
+  s += shadows == ShadowFilter::Soft     ? "soft shadows"
+       : shadows == ShadowFilter::Smooth ? "smooth-edged shadows"
+                                         : "hard-edged shadows";
   s += ", " + std::to_string(shadowMapSize) + " shadow map";
   if (renderScale < 1) s += ", 3D at " + std::to_string(static_cast<int>(renderScale * 100)) + "%";
   return s;
@@ -63,13 +66,14 @@ namespace {
 constexpr int kLightRung = 2, kMediumRung = 4, kFullRung = 6;
 
 std::vector<RenderQuality> ladder(bool software) {
+  using F = ShadowFilter;
   std::vector<RenderQuality> l{
-      {0, false, false, false, 0.5f, 512},
-      {0, false, false, false, 0.6f, 1024},
+      {0, false, false, F::Hard, 0.5f, 512, false},
+      {0, false, false, F::Hard, 0.6f, 1024, false},
       RenderQuality::light(),
-      {0, false, false, true, 0.8f, 1024},
+      {0, false, false, F::Soft, 0.8f, 1024, true},
       RenderQuality::medium(),
-      {0, false, true, true, 1.0f, 2048},
+      {0, false, true, F::Soft, 1.0f, 2048, true},
       RenderQuality::full(),
   };
   for (RenderQuality& q : l) q = q.forDriver(software);

@@ -16,19 +16,34 @@
 
 namespace engine {
 
+// How a shadow's edge is read from the shadow map, cheapest first.
+enum class ShadowFilter : uint8_t {
+  Hard,    // one raw depth read: edges stair-stepped at the map's texels
+  Smooth,  // one depth-compared bilinear read (the GL filters four texels): edges one texel soft
+  Soft,    // four such reads: edges about four texels soft
+};
+
 struct RenderQuality {
-  int multisamples = 4;     // samples per pixel of the 3D scene; 0 for none
-  bool anisotropy = true;   // sharper ground at grazing angles
-  bool trilinear = true;    // blends between mipmap levels
-  bool softShadows = true;  // four filtered shadow-map taps instead of one unfiltered read
+  int multisamples = 4;    // samples per pixel of the 3D scene; 0 for none
+  bool anisotropy = true;  // sharper ground at grazing angles
+  bool trilinear = true;   // blends between mipmap levels
+  ShadowFilter shadows = ShadowFilter::Soft;
   // The 3D scene's resolution as a share of the window's (the UI is always drawn at full
   // resolution); below 1 the scene is stretched smoothly to the window.
   float renderScale = 1;
   int shadowMapSize = 2048;  // texels on a side
+  // Jagged edges smoothed after the scene is drawn (a pass over the picture that blends along
+  // the edges it finds), where there is no multisampling to do it; the UI is drawn after it.
+  bool antiAliasing = true;
 
   static RenderQuality full() { return {}; }
-  static RenderQuality medium() { return {0, false, true, true, 0.9f, 2048}; }
-  static RenderQuality light() { return {0, false, false, false, 0.75f, 1024}; }
+  static RenderQuality medium() { return {0, false, true, ShadowFilter::Soft, 0.9f, 2048, true}; }
+  // Edge smoothing is left out here: on a software rasteriser its reads of the picture, at the
+  // window's full resolution, cost more than half the rest of the frame again. The filtered
+  // shadow read costs no more than the raw one.
+  static RenderQuality light() {
+    return {0, false, false, ShadowFilter::Smooth, 0.75f, 1024, false};
+  }
   // The same with what the driver would render in software at ruinous cost left out.
   RenderQuality forDriver(bool softwareRasteriser) const;
   std::string describe() const;

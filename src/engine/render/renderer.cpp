@@ -38,15 +38,15 @@ struct Renderer::Impl {
   bool debug = false;
   RenderStats stats;
 
-  // The surface shader in its two shadow variants (filtered, fetched), each built the first
+  // The surface shader in its three shadow variants (by ShadowFilter), each built the first
   // time a quality needs it; `surface` and `su` are the current one's.
   struct SurfaceUniforms {
     GLint viewProj, shadowMatrix, normalOffset, textures, shadowMap, sunDirection, sunColor,
         ambientSky, ambientGround, shadowStrength, shadowTexel, cameraPosition, fogColor, fog;
   };
-  GLuint surfaces[2] = {0, 0};
-  bool surfaceFailed[2] = {false, false};
-  SurfaceUniforms surfaceUniforms[2]{};
+  GLuint surfaces[3] = {0, 0, 0};
+  bool surfaceFailed[3] = {false, false, false};
+  SurfaceUniforms surfaceUniforms[3]{};
   GLuint surface = 0;
   SurfaceUniforms su{};
   GLuint shadow = 0, sky = 0, lines = 0;
@@ -59,7 +59,7 @@ struct Renderer::Impl {
   size_t instanceBytes = 0;
   GLuint textureArray = 0;
   int shadowSize = 2048;
-  bool shadowSoft = true;  // how the shadow map's texture is set to be read
+  bool shadowFiltered = true;  // the shadow map's texture is read compared and filtered
   GLuint shadowFbo = 0, shadowTexture = 0;
   GLuint emptyVao = 0, lineVao = 0, lineVbo = 0;
 
@@ -70,17 +70,21 @@ struct Renderer::Impl {
   // The framebuffer the scene is drawn into (multisampled, or smaller than the window), then
   // resolved or stretched into the window's, which has no depth buffer of its own.
   GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
-  GLuint sceneTexture = 0;  // the colour when single-sampled, stretched by `present`
+  GLuint sceneTexture = 0;  // the colour when single-sampled, put on the window by `presents`
   int sceneWidth = 0, sceneHeight = 0, sceneSamples = 0;
   GLint maxSamples = -1;  // the driver's, asked once
-  GLuint present = 0;
+  // The pass that puts the scene on the window: plain, or smoothing edges (built when first
+  // needed, like the surface variants).
+  GLuint presents[2] = {0, 0};
+  bool presentFailed[2] = {false, false};
+  GLint presentTexel = -1;
 
   Impl(GlslTarget t, Log& l, RenderQuality q)
       : log(l),
         target(t),
         quality(q),
         shadowSize(std::clamp(q.shadowMapSize, 256, 8192)),
-        shadowSoft(q.softShadows),
+        shadowFiltered(q.shadows != ShadowFilter::Hard),
         builder(l) {}
 
   void init(std::vector<TextureImage> textures);
@@ -88,7 +92,8 @@ struct Renderer::Impl {
   void createMeshes();
   void createTextures(std::vector<TextureImage> textures);
   void createShadowMap();
-  bool useSurfaceVariant(bool softShadows);
+  bool useSurfaceVariant(ShadowFilter filter);
+  GLuint presentProgram(bool smoothEdges);
   void applyTextureFiltering();
   void applyShadowMap();
   void setQuality(const RenderQuality& q);
@@ -112,9 +117,8 @@ void Renderer::Impl::init(std::vector<TextureImage> textures) {
   shadow = buildProgram(target, "shadow", shaders::kShadowVertex, shaders::kShadowFragment, log);
   sky = buildProgram(target, "sky", shaders::kSkyVertex, shaders::kSkyFragment, log);
   lines = buildProgram(target, "lines", shaders::kLineVertex, shaders::kLineFragment, log);
-  present =
-      buildProgram(target, "present", shaders::kPresentVertex, shaders::kPresentFragment, log);
-  ready = shadow && sky && lines && present && useSurfaceVariant(quality.softShadows);
+  ready = shadow && sky && lines && presentProgram(quality.antiAliasing) &&
+          useSurfaceVariant(quality.shadows);
   if (!ready) return;
 
   shadowLightViewProj = glGetUniformLocation(shadow, "uLightViewProj");
@@ -144,11 +148,25 @@ void Renderer::Impl::init(std::vector<TextureImage> textures) {
     log.warning("The renderer's set-up left GL error " + std::to_string(e));
 }
 
-bool Renderer::Impl::useSurfaceVariant(bool softShadows) {
-  const int v = softShadows ? 0 : 1;
+GLuint Renderer::Impl::presentProgram(bool smoothEdges) {
+  const int v = smoothEdges ? 1 : 0;
+  if (!presents[v] && !presentFailed[v]) {
+    presents[v] = buildProgram(target, "present", shaders::kPresentVertex,
+                               shaders::kPresentFragment, log,
+                               smoothEdges ? "#define SMOOTH_EDGES\n" : "");
+    presentFailed[v] = presents[v] == 0;
+    if (smoothEdges && presents[v]) presentTexel = glGetUniformLocation(presents[v], "uSceneTexel");
+  }
+  return presents[v];
+}
+
+bool Renderer::Impl::useSurfaceVariant(ShadowFilter filter) {
+  const int v = static_cast<int>(filter);
   if (!surfaces[v] && !surfaceFailed[v]) {
+    static const char* const kDefines[3] = {"#define SHADOW_FETCH\n", "#define SHADOW_ONE_TAP\n",
+                                            ""};
     GLuint p = buildProgram(target, "surface", shaders::kSurfaceVertex, shaders::kSurfaceFragment,
-                            log, softShadows ? "" : "#define SHADOW_FETCH\n");
+                            log, kDefines[v]);
     if (!p) {
       surfaceFailed[v] = true;
       return false;
@@ -183,14 +201,16 @@ bool Renderer::Impl::useSurfaceVariant(bool softShadows) {
 
 void Renderer::Impl::setQuality(const RenderQuality& q) {
   if (q == quality) return;
-  const bool soft = q.softShadows;
   // A variant that will not build keeps the one that did.
-  if (ready && !useSurfaceVariant(soft)) {
+  if (ready && !useSurfaceVariant(q.shadows)) {
     log.warning("The renderer keeps its shadow filtering: the other surface shader did not build");
     quality.renderScale = q.renderScale;
     return;
   }
+  const bool hadAntiAliasing = quality.antiAliasing;
   quality = q;
+  // A pass that will not build keeps the one that did (the shader's failure is logged).
+  if (ready && !presentProgram(quality.antiAliasing)) quality.antiAliasing = hadAntiAliasing;
   if (!ready) return;
   applyTextureFiltering();
   applyShadowMap();
@@ -272,19 +292,20 @@ void Renderer::Impl::applyTextureFiltering() {
 void Renderer::Impl::applyShadowMap() {
   const int size = std::clamp(quality.shadowMapSize, 256, 8192);
   const bool sized = size != shadowSize;
-  if (!sized && quality.softShadows == shadowSoft) return;
+  const bool filtered = quality.shadows != ShadowFilter::Hard;
+  if (!sized && filtered == shadowFiltered) return;
   shadowSize = size;
-  shadowSoft = quality.softShadows;
+  shadowFiltered = filtered;
   glBindTexture(GL_TEXTURE_2D, shadowTexture);
   if (sized)
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize, shadowSize, 0,
                  GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
-  // Soft shadows filter the comparison; the light setting reads raw depths (texelFetch).
-  const GLint filter = shadowSoft ? GL_LINEAR : GL_NEAREST;
+  // Smooth and soft shadows filter the comparison; hard ones read raw depths (texelFetch).
+  const GLint filter = shadowFiltered ? GL_LINEAR : GL_NEAREST;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE,
-                  shadowSoft ? GL_COMPARE_REF_TO_TEXTURE : GL_NONE);
+                  shadowFiltered ? GL_COMPARE_REF_TO_TEXTURE : GL_NONE);
   glBindTexture(GL_TEXTURE_2D, 0);
 }
 
@@ -297,7 +318,7 @@ void Renderer::Impl::createShadowMap() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
   glBindTexture(GL_TEXTURE_2D, 0);
-  shadowSoft = !quality.softShadows;  // so the filtering below is set
+  shadowFiltered = quality.shadows == ShadowFilter::Hard;  // so the filtering below is set
   applyShadowMap();
   glGenFramebuffers(1, &shadowFbo);
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
@@ -378,7 +399,12 @@ void Renderer::Impl::resolveSceneFramebuffer() {
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
-  glUseProgram(present);
+  // The edges are smoothed here, before the UI is drawn, so text stays sharp.
+  const bool smoothEdges = quality.antiAliasing;
+  glUseProgram(presentProgram(smoothEdges));
+  if (smoothEdges)
+    glUniform2f(presentTexel, 1.0f / static_cast<float>(sceneWidth),
+                1.0f / static_cast<float>(sceneHeight));
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, sceneTexture);
   glBindVertexArray(emptyVao);
@@ -405,7 +431,8 @@ void Renderer::Impl::destroy() {
   glDeleteTextures(1, &textureArray);
   glDeleteTextures(1, &shadowTexture);
   if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
-  for (GLuint p : {surfaces[0], surfaces[1], shadow, sky, lines, present})
+  for (GLuint p : {surfaces[0], surfaces[1], surfaces[2], shadow, sky, lines, presents[0],
+                   presents[1]})
     if (p) glDeleteProgram(p);
   if (sceneTexture) glDeleteTextures(1, &sceneTexture);
 }

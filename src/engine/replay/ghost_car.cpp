@@ -1,5 +1,6 @@
 #include "engine/replay/ghost_car.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "engine/core/world.h"
@@ -65,7 +66,10 @@ void GhostCar::lateUpdate() {
   const bool shown = settings.getBool(kGhostSetting) && replay.recording();
   forEachRenderer(gameObject(), [&](MeshRenderer& r) { r.visible = shown; });
   if (!shown) return;
-  if (auto st = sampleBody(recording_, 0, replay.attemptSeconds())) {
+  // The real car is drawn one physics step behind the clock (between its last two steps), so
+  // the ghost is too: side by side at the same pace they are drawn side by side.
+  const float drawnAt = std::max(0.0f, replay.attemptSeconds() - GameTime::kFixedStep);
+  if (auto st = sampleBody(recording_, 0, drawnAt)) {
     gameObject().setPosition(st->position);
     gameObject().setRotation(st->rotation);
   }

@@ -215,8 +215,12 @@ void FollowCamera::lateUpdate() {
   if (world().input().action(Action::Camera).pressed) nextView();
   GameObject* car = target.get();
   if (!car) return;
-  const Vec3 carPos = car->position();
-  Vec3 flatForward = car->forward();
+  // The car as it is drawn this frame (between its physics steps), so it holds still in the
+  // view instead of shimmering against it.
+  Vec3 carPos;
+  Quat carRot;
+  world().motion().drawnPose(*car, carPos, carRot);
+  Vec3 flatForward = carRot * Vec3::forward();
   flatForward.y = 0;
   flatForward = normalized(flatForward);
   if (flatForward == Vec3::zero()) flatForward = Vec3::forward();

@@ -81,7 +81,13 @@ void GuideLines::draw() const {
     c.a *= 1.0f - 0.45f * travel / kGuideLength;
     return c;
   };
-  auto vertex = [&](Vec2 g, Color c) { return MarkingVertex{frame_.toWorld(g, lift), c}; };
+  // Painted under the car as it is drawn (between its physics steps), so the lines stay with
+  // it; the path itself is worked out from the physics pose.
+  Vec3 drawnPosition;
+  Quat drawnRotation;
+  world().motion().drawnPose(gameObject(), drawnPosition, drawnRotation);
+  const GroundFrame painted = GroundFrame::of(drawnPosition, drawnRotation * Vec3::forward());
+  auto vertex = [&](Vec2 g, Color c) { return MarkingVertex{painted.toWorld(g, lift), c}; };
   const float half = lineWidth / 2;
   for (bool left : {true, false}) {
     for (size_t i = 0; i + 1 < end; ++i) {

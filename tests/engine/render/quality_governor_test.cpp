@@ -51,7 +51,10 @@ TEST(QualityTiers, MediumLiesBetweenLightAndFull) {
   EXPECT_LT(light.renderScale, medium.renderScale);
   EXPECT_LE(medium.renderScale, full.renderScale);
   EXPECT_LT(light.shadowMapSize, medium.shadowMapSize);
-  EXPECT_TRUE(medium.softShadows && !light.softShadows);
+  EXPECT_GT(medium.shadows, light.shadows) << "medium's shadow edges are the softer";
+  EXPECT_GT(light.shadows, engine::ShadowFilter::Hard) << "no tier shows stair-stepped shadows";
+  EXPECT_TRUE(medium.antiAliasing && !light.antiAliasing)
+      << "medium smooths the edges it draws without multisampling; light cannot afford it";
   EXPECT_LT(medium.multisamples, full.multisamples);
 }
 

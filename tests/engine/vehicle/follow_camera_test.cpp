@@ -22,14 +22,16 @@ struct Camera : ::testing::Test {
   DrivingWorld w{"car_compact", kCamera};
   engine::GameObject& camera() { return w.t.object("Camera"); }
   engine::FollowCamera& follow() { return *camera().findComponent<engine::FollowCamera>(); }
-  Vec3 aim() { return w.car().position() + Vec3::up() * follow().lookHeight; }
+  // The car as it is drawn (between its physics steps), which is what the camera follows.
+  Vec3 drawnCar() { return w.t.world().motion().drawnPosition(w.car()); }
+  Vec3 aim() { return drawnCar() + Vec3::up() * follow().lookHeight; }
   // Degrees between where the camera looks and where the car is.
   float offCentre() {
     Vec3 toCar = engine::normalized(aim() - camera().position());
     return std::acos(std::min(1.0f, dot(camera().forward(), toCar))) * engine::kRadToDeg;
   }
   float acrossTheGround() {
-    Vec3 d = camera().position() - w.car().position();
+    Vec3 d = camera().position() - drawnCar();
     return std::sqrt(d.x * d.x + d.z * d.z);
   }
 };

@@ -84,7 +84,23 @@ TEST_P(CameraOnEveryLevel, StaysOutOfEveryColliderAndKeepsTheCarInView) {
     }
     const engine::GameObject& cam = follow->gameObject();
     const engine::Vec3 eye = cam.position();
-    if (const engine::Collider* col = colliderAround(t.world(), eye); col && failures < 5) {
+    const engine::Collider* col = colliderAround(t.world(), eye);
+    // The camera follows the car as it is drawn, up to a physics step behind the car's own
+    // pose; against the car's body it is checked where the drawn car is.
+    auto ofTheCar = [&](const engine::Collider* c) {
+      for (const engine::GameObject* o = c ? &c->gameObject() : nullptr; o; o = o->parent())
+        if (o == car) return true;
+      return false;
+    };
+    if (ofTheCar(col)) {
+      engine::Vec3 drawnAt;
+      engine::Quat drawnTurn;
+      t.world().motion().drawnPose(*car, drawnAt, drawnTurn);
+      const engine::Vec3 inCar = drawnTurn.conjugate() * (eye - drawnAt);
+      col = colliderAround(t.world(), car->position() + car->rotation() * inCar);
+      if (!ofTheCar(col)) col = nullptr;
+    }
+    if (col && failures < 5) {
       ++failures;
       ADD_FAILURE() << "frame " << frames << ": the camera at " << eye.x << " " << eye.y << " "
                     << eye.z << " is inside " << col->gameObject().path();

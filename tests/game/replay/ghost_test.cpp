@@ -56,10 +56,13 @@ TEST(Ghost, DrivesTheKeptRunSeeThroughTouchingNothingWhileTheSettingIsOn) {
   });
   EXPECT_GT(renderers, 5);
 
-  // It drives the kept run by the attempt's clock, while the player's car stands.
+  // It drives the kept run by the attempt's clock, while the player's car stands; one physics
+  // step behind it, where moving bodies are drawn.
   const engine::Vec3 start = ghost->position();
   t.seconds(1.5f, kFrame);
-  auto at = engine::sampleBody(best, 0, engine::ReplaySystem::of(t.world()).attemptSeconds());
+  auto at = engine::sampleBody(best, 0,
+                               engine::ReplaySystem::of(t.world()).attemptSeconds() -
+                                   engine::GameTime::kFixedStep);
   ASSERT_TRUE(at);
   EXPECT_LT(engine::distance(ghost->position(), at->position), 0.01f);
   EXPECT_GT(engine::distance(ghost->position(), start), 3.0f);
