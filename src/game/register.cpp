@@ -19,6 +19,7 @@ void registerGameClasses(engine::ClassRegistry& r) {
   registerHudClasses(r);
   registerProgressClasses(r);
   registerEditorClasses(r);
+  registerEditorScreenClasses(r);
 }
 
 void addGameConsoleCommands(engine::Console& console) {

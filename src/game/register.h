@@ -1,5 +1,5 @@
 // The game's table of component classes. Each module lists its own classes in one function
-// (level/, mechanics/, screens/, ads/, hud/, progress/); this file lists the modules. Nothing registers
+// (level/, mechanics/, screens/, ads/, hud/, progress/, editor_screens/); this file lists the modules. Nothing registers
 // itself.
 #pragma once
 
@@ -23,6 +23,7 @@ void registerAdClasses(engine::ClassRegistry& registry);                 // ads/
 void registerHudClasses(engine::ClassRegistry& registry);                // hud/
 void registerProgressClasses(engine::ClassRegistry& registry);           // progress/
 void registerEditorClasses(engine::ClassRegistry& registry);             // editor/
+void registerEditorScreenClasses(engine::ClassRegistry& registry);       // editor_screens/
 
 // The modules' console commands and queries.
 void addHudConsoleCommands(engine::Console& console);       // hud/

@@ -286,6 +286,36 @@ class WebTouch(unittest.TestCase):
         return centre((w - 90, h * 0.6, w, h * 0.9)), centre((0, h * 0.55, w * 0.25, h))
 
 
+class WebEditor(unittest.TestCase):
+    """The level editor in the page: a piece armed on the palette and placed with a real
+    mouse click on the yard."""
+
+    def test_a_click_on_the_yard_places_the_armed_piece(self):
+        with browser.Browser(1280, 720) as b:
+            b.open(script_page("web/editor_place.fcs", console="off"))
+            b.wait_for("document.getElementById('console-output').textContent"
+                       ".includes('ready')", timeout=180, what="the editor with a cone armed")
+            # The middle of the plan (the yard's centre): x 200..1010, y 60..710 in CSS pixels.
+            mouse = lambda kind: b.page("Input.dispatchMouseEvent", type=kind, x=605, y=385,
+                                        button="left", buttons=1 if kind == "mousePressed" else 0,
+                                        clickCount=1)
+            mouse("mousePressed")
+            b.pump(0.3)
+            mouse("mouseReleased")
+            b.wait_for("document.body.dataset.exitStatus !== undefined", timeout=120,
+                       what="the end of the script")
+            status = int(b.evaluate("document.body.dataset.exitStatus"))
+            output = b.evaluate("document.getElementById('console-output').textContent")
+            png = b.screenshot_png()
+        Picture(png).image.save(os.path.join(OUT, "web_editor.png"))
+        self.assertEqual(status, 0, output)
+        self.assertIn("(not saved)", output)
+        picture = Picture(png)
+        # The cone: orange ink round the click.
+        orange = picture.count((585, 365, 625, 405), lambda p: near(p, (255, 140, 26), 45))
+        self.assertGreater(orange, 20, "the cone is drawn where it was placed")
+
+
 OUT = None
 
 if __name__ == "__main__":

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -65,6 +66,13 @@ struct InputState {
   // The keys that went down this frame, as the platform's key codes (SDL scancodes), in
   // order: for a settings panel waiting for the key to bind.
   std::vector<int> keysPressed;
+  // Modifier keys held now (either side): shortcuts such as Ctrl+Z and shift-click.
+  bool shiftHeld = false;
+  bool ctrlHeld = false;
+  // Mouse wheel notches turned this frame; positive is away from the player (zoom in).
+  float wheel = 0;
+  // Text typed this frame (UTF-8, after the keyboard layout), for a text field with the focus.
+  std::string typed;
   const ActionState& action(Action a) const { return actions[static_cast<size_t>(a)]; }
   // How many times the window has lost the keyboard focus (the player switched to another
   // window). A reader keeps the count it last saw, so no frame's event can be missed.

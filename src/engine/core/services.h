@@ -26,6 +26,10 @@ class DeviceServices {
   // Keeps the display from dimming or locking while the app runs.
   virtual void setNeverSleep(bool neverSleep) = 0;
   virtual bool neverSleep() const = 0;
+  // The clipboard, as text (UTF-8): what the player can paste elsewhere, and what they copied
+  // from elsewhere ("" when it holds no text). Setting returns whether the text was taken.
+  virtual bool setClipboardText(const std::string& text) = 0;
+  virtual std::string clipboardText() = 0;
 };
 
 // One global pause switch for all game audio; it holds across scenes until changed.

@@ -16,6 +16,8 @@ class NullDevice : public DeviceServices {
   NetworkReachability networkReachability() override { return NetworkReachability::NotReachable; }
   void setNeverSleep(bool v) override { neverSleep_ = v; }
   bool neverSleep() const override { return neverSleep_; }
+  bool setClipboardText(const std::string&) override { return false; }
+  std::string clipboardText() override { return {}; }
 
  private:
   bool quit_ = false;

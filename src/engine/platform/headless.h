@@ -29,6 +29,12 @@ class HeadlessDevice : public DeviceServices {
   NetworkReachability networkReachability() override;
   void setNeverSleep(bool v) override { neverSleep_ = v; }
   bool neverSleep() const override { return neverSleep_; }
+  // A clipboard of this run's own: what was set is read back.
+  bool setClipboardText(const std::string& text) override {
+    clipboard_ = text;
+    return true;
+  }
+  std::string clipboardText() override { return clipboard_; }
 
   void overrideNetwork(std::optional<NetworkReachability> r) { override_ = r; }
   bool networkOverridden() const { return override_.has_value(); }
@@ -42,6 +48,7 @@ class HeadlessDevice : public DeviceServices {
   bool neverSleep_ = false;
   std::optional<NetworkReachability> override_;
   std::vector<std::string> opened_;
+  std::string clipboard_;
 };
 
 // A real device (a window's, a browser's) that keeps a HeadlessDevice inside for the parts a

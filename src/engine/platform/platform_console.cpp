@@ -1,6 +1,8 @@
 #include "engine/platform/platform_console.h"
 
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "engine/automation/console.h"
 #include "engine/platform/key_bindings.h"
@@ -11,16 +13,27 @@ namespace engine {
 namespace {
 
 // The keys a script holds down (`key NAME down|up`), read through the player's bindings as
-// the window's keyboard is: each frame they make the drive command and the held actions.
+// the window's keyboard is: each frame they make the drive command, the held actions and the
+// modifiers, and a key that went down since the last frame is among the frame's pressed keys.
 class ScriptKeyboard : public WorldSystem {
  public:
   std::set<SDL_Scancode> held;
   bool wasHolding = false;
   void frameStarted(World& world) override {
+    InputState& in = world.input();
+    for (SDL_Scancode k : pushed_) std::erase(in.keysPressed, static_cast<int>(k));
+    pushed_.clear();
+    for (SDL_Scancode k : held)
+      if (!seen_.count(k)) {
+        in.keysPressed.push_back(k);
+        pushed_.push_back(k);
+      }
+    seen_ = held;
     if (held.empty() && !wasHolding) return;
     wasHolding = !held.empty();
+    in.shiftHeld = held.count(SDL_SCANCODE_LSHIFT) || held.count(SDL_SCANCODE_RSHIFT);
+    in.ctrlHeld = held.count(SDL_SCANCODE_LCTRL) || held.count(SDL_SCANCODE_RCTRL);
     const KeyBindings& b = KeySettings::of(world).bindings();
-    InputState& in = world.input();
     for (size_t a = 0; a < kActionCount; ++a) {
       bool down = false;
       for (SDL_Scancode k : b.keys[a]) down = down || (k != SDL_SCANCODE_UNKNOWN && held.count(k));
@@ -35,6 +48,24 @@ class ScriptKeyboard : public WorldSystem {
     d.handbrake = on(Action::Handbrake);
     in.keys = d;
   }
+
+ private:
+  std::set<SDL_Scancode> seen_;         // held at the last frame
+  std::vector<SDL_Scancode> pushed_;    // what this added to the last frame's pressed keys
+};
+
+// Text a script types (`type TEXT`): it arrives as the next frame's typed text.
+class ScriptTyping : public WorldSystem {
+ public:
+  std::string pending;
+  void frameStarted(World& world) override {
+    if (typedLast_) world.input().typed.clear();
+    typedLast_ = !pending.empty();
+    if (typedLast_) world.input().typed = std::exchange(pending, {});
+  }
+
+ private:
+  bool typedLast_ = false;
 };
 
 }  // namespace
@@ -65,6 +96,17 @@ void addPlatformConsoleCommands(Console& console) {
     else
       throw ConsoleError("key takes down or up, not '" + a[1] + "'");
   });
+  console.addCommand("type", 1, 1, [](Console& c, const Console::Args& a) {
+    auto* typing = c.world().findSystem<ScriptTyping>();
+    if (!typing) typing = &c.world().addSystem(std::make_unique<ScriptTyping>());
+    typing->pending += a[0];
+    c.runFrames(1);
+  });
+  console.addCommand("set-clipboard", 1, 1, [](Console& c, const Console::Args& a) {
+    c.world().device().setClipboardText(a[0]);
+  });
+  console.addQuery("clipboard", 0,
+                   [](Console& c, const Console::Args&) { return c.world().device().clipboardText(); });
   // As the window reports it: the keys and pointers are let go and the loss is counted.
   console.addCommand("lose-focus", 0, 0, [](Console& c, const Console::Args&) {
     InputState& in = c.world().input();

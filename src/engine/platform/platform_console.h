@@ -1,6 +1,8 @@
 // The platform's console commands: `network on|off` overrides the device's network
 // reachability, headless or windowed; `lose-focus` is the window losing the focus.
 // `key NAME down|up` holds a key down or lets it go, through the player's key bindings.
+// `type TEXT` types TEXT into the next frame (and runs it); `set-clipboard TEXT` puts TEXT on
+// the clipboard, and the query `clipboard` reads it.
 #pragma once
 
 namespace engine {

@@ -19,6 +19,23 @@ bool SdlDevice::openUrl(const std::string& url) {
   return true;
 }
 
+bool SdlDevice::setClipboardText(const std::string& text) {
+  headless_.setClipboardText(text);
+  if (SDL_SetClipboardText(text.c_str()) != 0) {
+    log_.warning(std::string("Could not copy to the clipboard: ") + SDL_GetError());
+    return false;
+  }
+  return true;
+}
+
+std::string SdlDevice::clipboardText() {
+  if (!SDL_HasClipboardText()) return headless_.clipboardText();
+  char* text = SDL_GetClipboardText();
+  std::string copy = text ? text : "";
+  SDL_free(text);
+  return copy;
+}
+
 void SdlDevice::setNeverSleep(bool neverSleep) {
   headless_.setNeverSleep(neverSleep);
   if (neverSleep)

@@ -5,6 +5,8 @@
 //   setNeverSleep keeps the screen saver and display sleep away while true (SDL's screen saver
 //                 switch); false lets the system dim and lock as usual.
 //   quit          ends the main loop after the current frame.
+//   clipboard     the system's (SDL's clipboard); the headless one inside keeps a copy, so a
+//                 script run in a window reads back what the game copied.
 // Needs SDL's video subsystem up (SdlWindow) for its whole life.
 #pragma once
 
@@ -21,6 +23,8 @@ class SdlDevice : public DeviceServices, public HoldsHeadlessDevice {
   NetworkReachability networkReachability() override { return headless_.networkReachability(); }
   void setNeverSleep(bool neverSleep) override;
   bool neverSleep() const override { return headless_.neverSleep(); }
+  bool setClipboardText(const std::string& text) override;
+  std::string clipboardText() override;
 
   HeadlessDevice& headless() override { return headless_; }
 

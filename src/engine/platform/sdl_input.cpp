@@ -39,6 +39,8 @@ void SdlInput::beginFrame(InputState& input) {
   input.back = false;
   for (ActionState& a : input.actions) a.pressed = false;
   input.keysPressed.clear();
+  input.wheel = 0;
+  input.typed.clear();
 }
 
 Pointer* SdlInput::pointer(InputState& input, int id) {
@@ -91,6 +93,13 @@ void SdlInput::handle(const SDL_Event& e, InputState& input) {
       break;
     case SDL_KEYUP:
       keys_.erase(e.key.keysym.scancode);
+      break;
+    case SDL_TEXTINPUT:
+      input.typed += e.text.text;
+      break;
+    case SDL_MOUSEWHEEL:
+      input.wheel += static_cast<float>(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y
+                                                                                     : e.wheel.y);
       break;
     case SDL_MOUSEBUTTONDOWN:
       if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
@@ -170,6 +179,9 @@ void SdlInput::finishFrame(InputState& input, float seconds) {
       held = held || (k != SDL_SCANCODE_UNKNOWN && keys_.count(k));
     input.actions[a].held = held;
   }
+  input.shiftHeld = keys_.count(SDL_SCANCODE_LSHIFT) || keys_.count(SDL_SCANCODE_RSHIFT);
+  input.ctrlHeld = keys_.count(SDL_SCANCODE_LCTRL) || keys_.count(SDL_SCANCODE_RCTRL) ||
+                   keys_.count(SDL_SCANCODE_LGUI) || keys_.count(SDL_SCANCODE_RGUI);
   auto key = [&](Action a) { return input.action(a).held; };
   auto button = [&](SDL_GameControllerButton b) { return buttons_.count(b) != 0; };
   DriveCommand d;

@@ -13,6 +13,8 @@
 // Steering follows `feel` (the player's sensitivity and dead zone, steering_feel.h): the
 // stick's travel beyond a small fixed dead zone is shaped by it, and steering keys build up
 // to full lock at its key rate.
+// Shift and Ctrl (or the command key) held set shiftHeld / ctrlHeld; the mouse wheel adds its
+// notches to `wheel`; typed text is collected in `typed` (SDL's text input events).
 // Accelerometer: the latest reading, in m/s^2 in the device's axes.
 // Losing the window's focus lets go of every key and pointer.
 #pragma once

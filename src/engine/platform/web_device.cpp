@@ -13,6 +13,17 @@ bool WebDevice::openUrl(const std::string& url) {
   return true;
 }
 
+bool WebDevice::setClipboardText(const std::string& text) {
+  headless().setClipboardText(text);
+  EM_ASM(
+      {
+        if (navigator.clipboard && navigator.clipboard.writeText)
+          navigator.clipboard.writeText(UTF8ToString($0)).catch(function() {});
+      },
+      text.c_str());
+  return true;
+}
+
 NetworkReachability WebDevice::networkReachability() {
   if (headless().networkOverridden()) return headless().networkReachability();
   return EM_ASM_INT({ return navigator.onLine ? 1 : 0; }) ? NetworkReachability::ViaLocalNetwork

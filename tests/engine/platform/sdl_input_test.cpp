@@ -2,6 +2,8 @@
 // tests make events by hand and need no display.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "engine/platform/sdl_input.h"
 
 namespace {
@@ -186,6 +188,38 @@ TEST_F(Input, ThePlayersSteeringFeelShapesTheStickAndPacesTheSteeringKeys) {
   sdl.handle(key(SDL_KEYUP, SDL_SCANCODE_RIGHT), state);
   sdl.finishFrame(state, 0.25f);
   EXPECT_NEAR(state.keys.steer, 0.65f, 1e-4) << "and eases back";
+}
+
+}  // namespace
+
+namespace {
+
+// What the level editor reads: modifiers held, wheel notches and typed text, each for its own
+// frame only (the modifiers for as long as they are held).
+TEST_F(Input, ModifiersWheelAndTypedTextAreThisFramesOnly) {
+  SDL_Event wheel{};
+  wheel.type = SDL_MOUSEWHEEL;
+  wheel.wheel.y = 2;
+  SDL_Event flipped = wheel;
+  flipped.wheel.y = 1;
+  flipped.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;
+  SDL_Event text{};
+  text.type = SDL_TEXTINPUT;
+  std::snprintf(text.text.text, sizeof text.text.text, "%s", "FC\xC3\xA9");
+  frame({key(SDL_KEYDOWN, SDL_SCANCODE_RSHIFT), key(SDL_KEYDOWN, SDL_SCANCODE_LCTRL), wheel,
+         flipped, text, text});
+  EXPECT_TRUE(state.shiftHeld);
+  EXPECT_TRUE(state.ctrlHeld);
+  EXPECT_FLOAT_EQ(state.wheel, 1);  // 2 notches away, one towards the player (flipped)
+  EXPECT_EQ(state.typed, "FC\xC3\xA9" "FC\xC3\xA9");
+  frame({key(SDL_KEYUP, SDL_SCANCODE_RSHIFT)});
+  EXPECT_FALSE(state.shiftHeld);
+  EXPECT_TRUE(state.ctrlHeld);
+  EXPECT_FLOAT_EQ(state.wheel, 0);
+  EXPECT_EQ(state.typed, "");
+  // The command key (GUI) counts as Ctrl, for Cmd+Z and Cmd+V.
+  frame({key(SDL_KEYUP, SDL_SCANCODE_LCTRL), key(SDL_KEYDOWN, SDL_SCANCODE_LGUI)});
+  EXPECT_TRUE(state.ctrlHeld);
 }
 
 }  // namespace
