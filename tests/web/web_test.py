@@ -294,7 +294,7 @@ class WebEditor(unittest.TestCase):
         with browser.Browser(1280, 720) as b:
             b.open(script_page("web/editor_place.fcs", console="off"))
             b.wait_for("document.getElementById('console-output').textContent"
-                       ".includes('ready')", timeout=180, what="the editor with a cone armed")
+                       ".includes('scene = leveleditor')", timeout=180, what="the editor with a cone armed")
             # The middle of the plan (the yard's centre): x 200..1010, y 60..710 in CSS pixels.
             mouse = lambda kind: b.page("Input.dispatchMouseEvent", type=kind, x=605, y=385,
                                         button="left", buttons=1 if kind == "mousePressed" else 0,
