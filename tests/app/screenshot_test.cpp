@@ -225,9 +225,9 @@ TEST(WindowInput, AMouseClickPressesTheTopmostButton) {
       runGame("",
               "--script " + (dir.path() / "door.fcs").string() +
                   " --scene-file tests/fixtures/door.json --data-dir " + dir.path().string(),
-              "(xdotool search --sync --onlyvisible --name \"^Four Corners$\" mousemove --window "
+              "((xdotool search --sync --onlyvisible --name \"^Four Corners$\" mousemove --window "
               "%1 640 360; for i in $(seq 40); do sleep 0.5; xdotool click 1; done) "
-              ">/dev/null 2>&1 &");
+              ">/dev/null 2>&1 &)");
   EXPECT_EQ(r.status, 0) << r.err;
 }
 
