@@ -15,7 +15,6 @@
 // which stands in for a machine with that many cores. --prelude is a console script run
 // before the measured frames (choose a level, start an animation); its commands must not
 // run frames beyond the first.
-#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -31,6 +30,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "launch.h"
 
 namespace {
 
@@ -94,14 +95,6 @@ long long nowNs() {
   return t.tv_sec * 1000000000LL + t.tv_nsec;
 }
 
-std::vector<int> parseCores(const std::string& list) {
-  std::vector<int> cores;
-  std::stringstream in(list);
-  std::string item;
-  while (std::getline(in, item, ',')) cores.push_back(std::atoi(item.c_str()));
-  return cores;
-}
-
 struct Run {
   double firstFrameMs = 0, meanMs = 0, p99Ms = 0, worstMs = 0, cpuMs = 0, peakMiB = 0;
   long frames = 0;
@@ -138,26 +131,8 @@ bool runOnce(const Options& o, const std::string& dir, Run& out) {
   args.insert(args.end(), o.gameArgs.begin(), o.gameArgs.end());
 
   const long long start = nowNs();
-  pid_t pid = fork();
+  const pid_t pid = bench::launchPinned(args, o.cores, log, gameLog, "frame_bench");
   if (pid < 0) return false;
-  if (pid == 0) {
-    if (!o.cores.empty()) {
-      cpu_set_t set;
-      CPU_ZERO(&set);
-      std::vector<int> cores = parseCores(o.cores);
-      for (int c : cores) CPU_SET(c, &set);
-      sched_setaffinity(0, sizeof set, &set);
-      setenv("LP_NUM_THREADS", std::to_string(cores.size()).c_str(), 1);
-    }
-    setenv("FOURCORNERS_FRAME_LOG", log.c_str(), 1);
-    if (!std::freopen(gameLog.c_str(), "w", stderr)) _exit(126);
-    std::vector<char*> argvChild;
-    for (auto& a : args) argvChild.push_back(a.data());
-    argvChild.push_back(nullptr);
-    execv(argvChild[0], argvChild.data());
-    std::perror("frame_bench: exec");
-    _exit(127);
-  }
   int status = 0;
   rusage usage{};
   wait4(pid, &status, 0, &usage);

@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+#include "launch.h"
+
 namespace {
 
 struct Options {
@@ -130,28 +132,8 @@ bool runOnce(const Options& o, const std::string& program, bool isGame, const st
     args.insert(args.end(), o.gameArgs.begin(), o.gameArgs.end());
   }
   const long long start = nowNs();
-  const pid_t pid = fork();
+  const pid_t pid = bench::launchPinned(args, o.cores, log, gameLog, "startup_bench");
   if (pid < 0) return false;
-  if (pid == 0) {
-    if (!o.cores.empty()) {
-      cpu_set_t set;
-      CPU_ZERO(&set);
-      std::stringstream list(o.cores);
-      std::string item;
-      int count = 0;
-      while (std::getline(list, item, ',')) CPU_SET(std::atoi(item.c_str()), &set), ++count;
-      sched_setaffinity(0, sizeof set, &set);
-      setenv("LP_NUM_THREADS", std::to_string(count).c_str(), 1);
-    }
-    setenv("FOURCORNERS_FRAME_LOG", log.c_str(), 1);
-    if (!std::freopen(gameLog.c_str(), "w", stderr)) _exit(126);
-    std::vector<char*> argvChild;
-    for (auto& a : args) argvChild.push_back(a.data());
-    argvChild.push_back(nullptr);
-    execv(argvChild[0], argvChild.data());
-    std::perror("startup_bench: exec");
-    _exit(127);
-  }
   int status = 0;
   waitpid(pid, &status, 0);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
