@@ -89,12 +89,6 @@ Options parse(int argc, char** argv) {
   return o;
 }
 
-long long nowNs() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return t.tv_sec * 1000000000LL + t.tv_nsec;
-}
-
 struct Run {
   double firstFrameMs = 0, meanMs = 0, p99Ms = 0, worstMs = 0, cpuMs = 0, peakMiB = 0;
   long frames = 0;
@@ -130,7 +124,7 @@ bool runOnce(const Options& o, const std::string& dir, Run& out) {
   std::vector<std::string> args{o.game, "--script", script, "--data-dir", dir + "/data"};
   args.insert(args.end(), o.gameArgs.begin(), o.gameArgs.end());
 
-  const long long start = nowNs();
+  const long long start = bench::nowNs();
   const pid_t pid = bench::launchPinned(args, o.cores, log, gameLog, "frame_bench");
   if (pid < 0) return false;
   int status = 0;

@@ -1,6 +1,7 @@
 #include "launch.h"
 
 #include <sched.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -8,6 +9,12 @@
 #include <sstream>
 
 namespace bench {
+
+long long nowNs() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return t.tv_sec * 1000000000LL + t.tv_nsec;
+}
 
 pid_t launchPinned(std::vector<std::string> args, const std::string& cores,
                    const std::string& frameLog, const std::string& stderrFile, const char* who) {

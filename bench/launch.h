@@ -1,4 +1,5 @@
-// Starting the game (or any program) for a timed run, shared by the windowed benchmarks.
+// Starting the game (or any program) for a timed run, and its clock, shared by the windowed
+// benchmarks.
 #pragma once
 
 #include <sys/types.h>
@@ -7,6 +8,9 @@
 #include <vector>
 
 namespace bench {
+
+// The monotonic clock, nanoseconds: what a run's wall times are measured on.
+long long nowNs();
 
 // Forks and runs `args` (args[0] is the program's path) with its standard error in
 // `stderrFile` and FOURCORNERS_FRAME_LOG set to `frameLog`. With `cores` ("0,1"; empty: any)

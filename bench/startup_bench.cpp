@@ -77,12 +77,6 @@ Options parse(int argc, char** argv) {
   return o;
 }
 
-long long nowNs() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return t.tv_sec * 1000000000LL + t.tv_nsec;
-}
-
 struct Run {
   double firstFrameMs = 0;
   double cpuMs = 0;  // the process's CPU time (all its threads) when it presented the frame
@@ -131,7 +125,7 @@ bool runOnce(const Options& o, const std::string& program, bool isGame, const st
     args.insert(args.end(), {"--script", script, "--data-dir", dir + "/data"});
     args.insert(args.end(), o.gameArgs.begin(), o.gameArgs.end());
   }
-  const long long start = nowNs();
+  const long long start = bench::nowNs();
   const pid_t pid = bench::launchPinned(args, o.cores, log, gameLog, "startup_bench");
   if (pid < 0) return false;
   int status = 0;
