@@ -39,6 +39,10 @@ PhysicsState::PhysicsState() {
   // Static scenery only moves when a script moves its object, and then its box is updated
   // on the spot; sleeping bodies keep theirs. This saves a pass over every object per step.
   dynamics.setForceUpdateAllAabbs(false);
+  // The solver stops iterating once no contact's impulse changes by more than 1 mN s in a pass.
+  // Resting contacts start from last step's impulses and settle in a pass or two, so most of
+  // the ten passes did nothing; for a 10 kg box the error left is under 0.1 mm/s.
+  dynamics.getSolverInfo().m_leastSquaresResidualThreshold = 1e-6f;
 }
 
 PhysicsState::~PhysicsState() {
