@@ -9,6 +9,7 @@
 // sees them.
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "engine/core/color.h"
@@ -32,6 +33,10 @@ class GroundMarkings : public WorldSystem {
   void addQuad(MarkingVertex a, MarkingVertex b, MarkingVertex c, MarkingVertex d) {
     addTriangle(a, b, c);
     addTriangle(a, c, d);
+  }
+  // Triangles already laid out, three vertices each (size a multiple of 3).
+  void addTriangles(std::span<const MarkingVertex> vertices) {
+    vertices_.insert(vertices_.end(), vertices.begin(), vertices.end());
   }
   float hiddenOpacity = 0.3f;  // 0..1
 
