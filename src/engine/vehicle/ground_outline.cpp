@@ -242,12 +242,23 @@ float gapToRectangle(Vec2 lo, Vec2 hi, const GroundOutline& outline) {
 
 float gapToRectangle(Vec2 lo, Vec2 hi, const Vec2* pts, size_t n, float radius) {
   if (n == 0) return kInf;
+  // What lies farther from the rectangle than this (metres) cannot be inside it, on it or
+  // crossing it even with every rounding of the exact tests below, so they are passed over.
+  constexpr float kSure = 1e-4f;
   auto inRect = [&](Vec2 p) { return p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y; };
-  const Vec2 corners[4] = {lo, {hi.x, lo.y}, hi, {lo.x, hi.y}};
-  for (size_t i = 0; i < n; ++i)
+  Vec2 boxLo = pts[0], boxHi = pts[0];
+  for (size_t i = 0; i < n; ++i) {
     if (inRect(pts[i])) return 0;
+    boxLo = {std::min(boxLo.x, pts[i].x), std::min(boxLo.y, pts[i].y)};
+    boxHi = {std::max(boxHi.x, pts[i].x), std::max(boxHi.y, pts[i].y)};
+  }
+  const Vec2 corners[4] = {lo, {hi.x, lo.y}, hi, {lo.x, hi.y}};
+  auto near = [&](Vec2 p, Vec2 from, Vec2 to) {
+    return p.x >= from.x - kSure && p.x <= to.x + kSure && p.y >= from.y - kSure &&
+           p.y <= to.y + kSure;
+  };
   for (Vec2 c : corners)
-    if (inside(c, pts, n)) return 0;
+    if (near(c, boxLo, boxHi) && inside(c, pts, n)) return 0;
   // Apart, the nearest points are a corner of one and a side of the other. Squared distances
   // are compared; the root of the least is the least root.
   float best2 = kInf;
@@ -257,28 +268,38 @@ float gapToRectangle(Vec2 lo, Vec2 hi, const Vec2* pts, size_t n, float radius) 
     const float dy = std::max({lo.y - p.y, 0.0f, p.y - hi.y});
     best2 = std::min(best2, dx * dx + dy * dy);
   }
+  // A side whose own box is farther from the rectangle than that, with room for rounding,
+  // brings none of its points nearer.
+  const float reach = std::sqrt(best2) + kSure;
+  const float reach2 = reach * reach;
   // Each edge of the core (a point is one edge of no length, a segment is one edge).
   const size_t edges = n <= 2 ? 1 : n;
   for (size_t i = 0; i < edges; ++i) {
     const Vec2 a = pts[i], b = pts[n <= 2 ? n - 1 : (i + 1 == n ? 0 : i + 1)];
-    // A side crossing the rectangle with neither end inside it (slabs along each axis).
-    float t0 = 0, t1 = 1;
-    const Vec2 d = b - a;
-    const float from[2] = {a.x, a.y}, step[2] = {d.x, d.y}, low[2] = {lo.x, lo.y},
-                high[2] = {hi.x, hi.y};
-    bool meets = true;
-    for (int k = 0; k < 2 && meets; ++k) {
-      if (std::fabs(step[k]) < 1e-9f) {
-        meets = from[k] >= low[k] && from[k] <= high[k];
-        continue;
+    const float gx = std::max({lo.x - std::max(a.x, b.x), 0.0f, std::min(a.x, b.x) - hi.x});
+    const float gy = std::max({lo.y - std::max(a.y, b.y), 0.0f, std::min(a.y, b.y) - hi.y});
+    const float apart2 = gx * gx + gy * gy;
+    if (apart2 > reach2) continue;
+    if (apart2 <= kSure * kSure) {
+      // A side crossing the rectangle with neither end inside it (slabs along each axis).
+      float t0 = 0, t1 = 1;
+      const Vec2 d = b - a;
+      const float from[2] = {a.x, a.y}, step[2] = {d.x, d.y}, low[2] = {lo.x, lo.y},
+                  high[2] = {hi.x, hi.y};
+      bool meets = true;
+      for (int k = 0; k < 2 && meets; ++k) {
+        if (std::fabs(step[k]) < 1e-9f) {
+          meets = from[k] >= low[k] && from[k] <= high[k];
+          continue;
+        }
+        float e = (low[k] - from[k]) / step[k], f = (high[k] - from[k]) / step[k];
+        if (e > f) std::swap(e, f);
+        t0 = std::max(t0, e);
+        t1 = std::min(t1, f);
+        meets = t0 <= t1;
       }
-      float e = (low[k] - from[k]) / step[k], f = (high[k] - from[k]) / step[k];
-      if (e > f) std::swap(e, f);
-      t0 = std::max(t0, e);
-      t1 = std::min(t1, f);
-      meets = t0 <= t1;
+      if (meets) return 0;
     }
-    if (meets) return 0;
     for (Vec2 c : corners) {
       const Vec2 q = nearestOnSegment(c, a, b) - c;
       best2 = std::min(best2, dot(q, q));

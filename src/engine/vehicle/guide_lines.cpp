@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
@@ -39,7 +40,8 @@ void GuideLines::start() {
 void GuideLines::lateUpdate() {
   const bool wasShown = shown_;
   shown_ = false;
-  if (!Settings::of(world()).getBool(kSetting)) return;
+  static const std::string setting = kSetting;
+  if (!Settings::of(world()).getBool(setting)) return;
   const CarController* car = gameObject().findComponent<CarController>();
   if (!car || !car->driving()) return;
   const DrivingControls* controls = car->controls.get();
@@ -113,6 +115,15 @@ void GuideLines::buildQuads(const Style& style) {
   if (path_.firstTouch >= 0)
     end = std::min(end, static_cast<size_t>(path_.firstTouch) + 1 +
                             static_cast<size_t>(std::lround(style.pastTouch / kGuideStep)));
+  // GuidePath::band for every sample of the lines drawn, which lie before `end`.
+  const size_t touch =
+      path_.firstTouch >= 0 ? static_cast<size_t>(path_.firstTouch) : samples.size();
+  auto bandOf = [&](size_t i, bool left) {
+    if (i >= touch) return GuideBand::Touching;
+    const float c = left ? samples[i].leftClearance : samples[i].rightClearance;
+    if (c <= 0) return GuideBand::Touching;
+    return c < kCloseClearance ? GuideBand::Close : GuideBand::Clear;
+  };
   auto colourOf = [&](GuideBand band, float travel) {
     Color c = band == GuideBand::Touching ? style.touch
               : band == GuideBand::Close  ? style.close
@@ -123,17 +134,17 @@ void GuideLines::buildQuads(const Style& style) {
   };
   for (bool left : {true, false}) {
     const LineShape& line = shapes_[left ? 0 : 1];
-    GuideBand here = end > 0 ? path_.band(0, left) : GuideBand::Clear;
+    GuideBand here = end > 0 ? bandOf(0, left) : GuideBand::Clear;
     for (size_t i = 0; i + 1 < end; ++i) {
-      const GuideBand next = path_.band(i + 1, left);
-      quads_.push_back({line.steps[i], colourOf(std::max(here, next), samples[i].travel)});
+      const GuideBand next = bandOf(i + 1, left);
+      quads_.push_back({&line.steps[i], colourOf(std::max(here, next), samples[i].travel)});
       here = next;
     }
     for (size_t k = 0; k < kGuideTicks.size(); ++k) {
       const int t = path_.ticks[k];
       if (t < 0 || static_cast<size_t>(t) >= end) continue;
-      quads_.push_back({line.ticks[k], colourOf(path_.band(static_cast<size_t>(t), left),
-                                                samples[static_cast<size_t>(t)].travel)});
+      const auto at = static_cast<size_t>(t);
+      quads_.push_back({&line.ticks[k], colourOf(bandOf(at, left), samples[at].travel)});
     }
   }
 }
@@ -156,10 +167,11 @@ void GuideLines::draw() {
     painted_.resize(quads_.size() * 6);
     MarkingVertex* out = painted_.data();
     for (const Quad& q : quads_) {
-      const Vec3 a = painted.toWorld(q.corners[0], now.lift);
-      const Vec3 b = painted.toWorld(q.corners[1], now.lift);
-      const Vec3 c = painted.toWorld(q.corners[2], now.lift);
-      const Vec3 d = painted.toWorld(q.corners[3], now.lift);
+      const Corners& corners = *q.corners;
+      const Vec3 a = painted.toWorld(corners[0], now.lift);
+      const Vec3 b = painted.toWorld(corners[1], now.lift);
+      const Vec3 c = painted.toWorld(corners[2], now.lift);
+      const Vec3 d = painted.toWorld(corners[3], now.lift);
       // Two triangles, a-b-c and a-c-d.
       *out++ = {a, q.color};
       *out++ = {b, q.color};

@@ -85,11 +85,11 @@ class GuideLines : public Component {
   uint64_t shapesOf_ = 0;            // the poses they were made for (0: none)
   float shapesWidth_ = 0, shapesTick_ = 0;
 
-  // What was painted last: the quads of prediction `quadsOf_` in style `quadsStyle_`, and
+  // What was painted last: the quads (shapes_ in colour) of prediction `quadsOf_` in style `quadsStyle_`, and
   // their world vertices for the drawn frame `paintedFrame_`. A frame drawn where the last one
   // was (the game frozen) repaints those vertices as they are.
   struct Quad {
-    Corners corners;
+    const Corners* corners;  // in shapes_
     Color color;
   };
   std::vector<Quad> quads_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "engine/audio/audio.h"
 #include "engine/core/game_object.h"
@@ -93,7 +94,8 @@ void ParkingSensors::lateUpdate() {
   const bool wasActive = active_;
   active_ = false;
   beeping_.reset();
-  if (!Settings::of(world()).getBool(kSetting)) return readings_.fill(std::nullopt);
+  static const std::string setting = kSetting;
+  if (!Settings::of(world()).getBool(setting)) return readings_.fill(std::nullopt);
   const CarController* car = gameObject().findComponent<CarController>();
   const DrivingControls* controls = car ? car->controls.get() : nullptr;
   if (!car || !car->driving() || !controls || !controls->isActiveAndEnabled())
