@@ -300,7 +300,13 @@ float gapToRectangle(Vec2 lo, Vec2 hi, const Vec2* pts, size_t n, float radius) 
       }
       if (meets) return 0;
     }
+    const Vec2 sideLo{std::min(a.x, b.x), std::min(a.y, b.y)};
+    const Vec2 sideHi{std::max(a.x, b.x), std::max(a.y, b.y)};
     for (Vec2 c : corners) {
+      // Likewise a corner farther than that from the side's own box.
+      const float cx = std::max({sideLo.x - c.x, 0.0f, c.x - sideHi.x});
+      const float cy = std::max({sideLo.y - c.y, 0.0f, c.y - sideHi.y});
+      if (cx * cx + cy * cy > reach2) continue;
       const Vec2 q = nearestOnSegment(c, a, b) - c;
       best2 = std::min(best2, dot(q, q));
     }

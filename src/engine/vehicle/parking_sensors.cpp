@@ -57,14 +57,21 @@ SensorReadings readSensors(const CarFootprint& car, const std::vector<GroundOutl
     Vec2 centre{0, 0};
     for (Vec2 p : o.points) centre = centre + p;
     centre = centre * (1.0f / static_cast<float>(o.points.size()));
-    float radius = 0;
-    for (Vec2 p : o.points) radius = std::max(radius, std::hypot(p.x - centre.x, p.y - centre.y));
-    radius += o.radius;
+    float radius2 = 0;
+    for (Vec2 p : o.points) {
+      const Vec2 d = p - centre;
+      radius2 = std::max(radius2, d.x * d.x + d.y * d.y);
+    }
+    const float radius = std::sqrt(radius2) + o.radius;
     for (size_t i = 0; i < mounts.size(); ++i) {
       const Vec2 d = centre - mounts[i].position;
-      const float far = std::hypot(d.x, d.y) - radius;
       const float ahead = d.x * mounts[i].axis.x + d.y * mounts[i].axis.y;
-      if (far > kSensorRange || (out[i] && far >= *out[i]) || ahead < -radius) continue;
+      // Wholly behind the sensor, or too far: squared distances, and bounds a little generous
+      // so that rounding never passes over a reading.
+      if (ahead < -(radius * 1.0001f + 1e-4f)) continue;
+      const float reach = std::min(kSensorRange, out[i] ? *out[i] : kSensorRange) + radius;
+      const float sure = reach * 1.0001f + 1e-4f;
+      if (d.x * d.x + d.y * d.y > sure * sure) continue;
       if (auto dist = nearestInSector(mounts[i].position, mounts[i].axis, kSensorHalfAngle,
                                       kSensorRange, o);
           dist && (!out[i] || *dist < *out[i]))
