@@ -149,6 +149,23 @@ void GuideLines::buildQuads(const Style& style) {
   }
 }
 
+void GuideLines::paint(const GroundFrame& at, float lift, MarkingVertex* out) const {
+  for (const Quad& q : quads_) {
+    const Corners& corners = *q.corners;
+    const Vec3 a = at.toWorld(corners[0], lift);
+    const Vec3 b = at.toWorld(corners[1], lift);
+    const Vec3 c = at.toWorld(corners[2], lift);
+    const Vec3 d = at.toWorld(corners[3], lift);
+    // Two triangles, a-b-c and a-c-d.
+    *out++ = {a, q.color};
+    *out++ = {b, q.color};
+    *out++ = {c, q.color};
+    *out++ = {a, q.color};
+    *out++ = {c, q.color};
+    *out++ = {d, q.color};
+  }
+}
+
 void GuideLines::draw() {
   const Style now = style();
   if (quadsOf_ != predictions_ || !(now == quadsStyle_)) {
@@ -163,27 +180,22 @@ void GuideLines::draw() {
   Quat drawnRotation;
   world().motion().drawnPose(gameObject(), drawnPosition, drawnRotation);
   const GroundFrame painted = GroundFrame::of(drawnPosition, drawnRotation * Vec3::forward());
-  if (!paintedKnown_ || !(painted == paintedFrame_)) {
-    painted_.resize(quads_.size() * 6);
-    MarkingVertex* out = painted_.data();
-    for (const Quad& q : quads_) {
-      const Corners& corners = *q.corners;
-      const Vec3 a = painted.toWorld(corners[0], now.lift);
-      const Vec3 b = painted.toWorld(corners[1], now.lift);
-      const Vec3 c = painted.toWorld(corners[2], now.lift);
-      const Vec3 d = painted.toWorld(corners[3], now.lift);
-      // Two triangles, a-b-c and a-c-d.
-      *out++ = {a, q.color};
-      *out++ = {b, q.color};
-      *out++ = {c, q.color};
-      *out++ = {a, q.color};
-      *out++ = {c, q.color};
-      *out++ = {d, q.color};
+  GroundMarkings& marks = GroundMarkings::of(world());
+  const size_t count = quads_.size() * 6;
+  if (paintedKnown_ && painted == paintedFrame_) {
+    // Drawn where the last frame was: from the second such frame on, the same vertices.
+    if (!keptKnown_) {
+      kept_.resize(count);
+      paint(painted, now.lift, kept_.data());
+      keptKnown_ = true;
     }
-    paintedFrame_ = painted;
-    paintedKnown_ = true;
+    marks.addTriangles(kept_);
+    return;
   }
-  GroundMarkings::of(world()).addTriangles(painted_);
+  paint(painted, now.lift, marks.addVertices(count).data());
+  paintedFrame_ = painted;
+  paintedKnown_ = true;
+  keptKnown_ = false;
 }
 
 }  // namespace engine

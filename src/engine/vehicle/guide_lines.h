@@ -60,6 +60,8 @@ class GuideLines : public Component {
   void buildShapes(const Style& style);
   // The quads to paint, with the colours of the present clearances.
   void buildQuads(const Style& style);
+  // The quads' world vertices for the drawn frame `at`, six a quad, into `out`.
+  void paint(const GroundFrame& at, float lift, MarkingVertex* out) const;
 
   bool shown_ = false;
   // What the last prediction was made for: nothing can have moved without a physics step, so
@@ -96,9 +98,10 @@ class GuideLines : public Component {
   uint64_t predictions_ = 0;
   uint64_t quadsOf_ = 0;  // 0: none
   Style quadsStyle_{};
-  std::vector<MarkingVertex> painted_;
   GroundFrame paintedFrame_;
   bool paintedKnown_ = false;
+  std::vector<MarkingVertex> kept_;  // the quads painted at paintedFrame_, once it repeats
+  bool keptKnown_ = false;
 };
 
 }  // namespace engine

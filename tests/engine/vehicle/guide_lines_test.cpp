@@ -168,9 +168,10 @@ TEST(GuideLinesInTheWorld, WhileFrozenTheLinesTakeANewColourAndFollowAMovedCar) 
   const std::vector<engine::MarkingVertex> before = marks.vertices();
   ASSERT_FALSE(before.empty());
 
-  // Nothing stands near on the open ground: every quad is in the clear colour.
+  // Nothing stands near on the open ground: every quad is in the clear colour. (Two frames: the
+  // second is drawn where the first was.)
   w.car().findComponent<GuideLines>()->clearColor = {0, 0, 1, 1};
-  w.steps(1);
+  w.steps(2);
   ASSERT_EQ(marks.vertices().size(), before.size());
   for (size_t i = 0; i < before.size(); ++i) {
     const engine::MarkingVertex& v = marks.vertices()[i];
@@ -180,7 +181,7 @@ TEST(GuideLinesInTheWorld, WhileFrozenTheLinesTakeANewColourAndFollowAMovedCar) 
   }
 
   w.car().setPosition(w.car().position() + Vec3{3, 0, 0});
-  w.steps(1);
+  w.steps(2);
   ASSERT_EQ(marks.vertices().size(), before.size());
   for (size_t i = 0; i < before.size(); ++i) {
     EXPECT_NEAR(marks.vertices()[i].position.x, before[i].position.x + 3, 1e-4f) << "vertex " << i;
