@@ -39,11 +39,20 @@ std::array<SensorMount, kSensorCount> sensorMounts(const CarFootprint& car) {
   std::array<SensorMount, kSensorCount> m;
   // Left to right across each bumper: corner, centre, centre, corner.
   const float across[4] = {-0.8f, -0.3f, 0.3f, 0.8f};
-  const float turn[4] = {-kCornerTurn, 0, 0, kCornerTurn};
-  for (int i = 0; i < 4; ++i) {
+  // Where they look is the same for every car: worked out once.
+  static const std::array<Vec2, kSensorCount> axes = [] {
+    const float turn[4] = {-kCornerTurn, 0, 0, kCornerTurn};
+    std::array<Vec2, kSensorCount> a;
+    for (size_t i = 0; i < 4; ++i) {
+      a[i] = heading(turn[i], 1);
+      a[i + 4] = heading(turn[i], -1);
+    }
+    return a;
+  }();
+  for (size_t i = 0; i < 4; ++i) {
     const float x = middle + across[i] * halfWidth;
-    m[static_cast<size_t>(i)] = {{x, car.front}, heading(turn[i], 1)};
-    m[static_cast<size_t>(i + 4)] = {{x, car.back}, heading(turn[i], -1)};
+    m[i] = {{x, car.front}, axes[i]};
+    m[i + 4] = {{x, car.back}, axes[i + 4]};
   }
   return m;
 }
