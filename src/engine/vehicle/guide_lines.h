@@ -87,9 +87,9 @@ class GuideLines : public Component {
   uint64_t shapesOf_ = 0;            // the poses they were made for (0: none)
   float shapesWidth_ = 0, shapesTick_ = 0;
 
-  // What was painted last: the quads (shapes_ in colour) of prediction `quadsOf_` in style `quadsStyle_`, and
-  // their world vertices for the drawn frame `paintedFrame_`. A frame drawn where the last one
-  // was (the game frozen) repaints those vertices as they are.
+  // What was painted last: the quads (shapes_ in colour) of prediction `quadsOf_` in style
+  // `quadsStyle_`, at the drawn frame `paintedFrame_`. Frames drawn where the last one was (the
+  // game frozen) repaint the same vertices, kept from the first of them.
   struct Quad {
     const Corners* corners;  // in shapes_
     Color color;

@@ -45,11 +45,11 @@ float generousSquare(float d) {
 }
 
 // The clearances of the left part of the body (x from `left` to `middle`) and of the right part
-// (to `right`), between `back` and `front`, at a sample's pose; each kept only when within
+// (to `right`), from its back to its front, at a sample's pose; each kept only when within
 // kClearanceReach. `local` is scratch for an obstacle's outline in the car's axes at that pose.
 void clearancesAt(const GuidePath::Sample& s, const CarFootprint& car, float middle,
-                  const std::vector<Bounded>& obstacles, std::vector<Vec2>& local,
-                  float& leftBest, float& rightBest) {
+                  const std::vector<Bounded>& obstacles, std::vector<Vec2>& local, float& leftBest,
+                  float& rightBest) {
   leftBest = rightBest = std::numeric_limits<float>::infinity();
   const Vec2 right = rightOf(s.forward);
   const float x0s[2] = {car.left, middle}, x1s[2] = {middle, car.right};
