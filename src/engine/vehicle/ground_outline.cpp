@@ -180,7 +180,11 @@ bool outlineOf(const SolidShape& shape, const GroundFrame& frame, float bottom, 
   switch (shape.kind) {
     case SolidShape::Kind::Box: {
       const Vec3 h = shape.halfExtents;
+      // Turned about the vertical alone, a box has its top corners right over its bottom ones,
+      // so the bottom four give the same outline as all eight.
+      const bool upright = shape.rotation.x == 0 && shape.rotation.z == 0;
       for (int i = 0; i < 8; ++i) {
+        if (upright && (i & 2)) continue;
         const Vec3 local{i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z};
         out.points.push_back(frame.toGround(shape.centre + shape.rotation * local));
       }
