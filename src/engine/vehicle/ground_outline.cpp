@@ -235,6 +235,18 @@ void outlinesAround(PhysicsWorld& physics, const Rigidbody* ignore, const Ground
   out.resize(used);
 }
 
+bool boxMeets(const GroundOutline& outline, Vec2 lo, Vec2 hi, float slack) {
+  if (outline.points.empty()) return false;
+  Vec2 boxLo = outline.points.front(), boxHi = boxLo;
+  for (Vec2 p : outline.points) {
+    boxLo = {std::min(boxLo.x, p.x), std::min(boxLo.y, p.y)};
+    boxHi = {std::max(boxHi.x, p.x), std::max(boxHi.y, p.y)};
+  }
+  const float grow = outline.radius + slack;
+  return boxLo.x - grow <= hi.x && boxHi.x + grow >= lo.x && boxLo.y - grow <= hi.y &&
+         boxHi.y + grow >= lo.y;
+}
+
 float gapBetween(const GroundOutline& a, const GroundOutline& b) {
   if (a.points.empty() || b.points.empty()) return kInf;
   return std::max(0.0f, coreGap(a.points, b.points) - a.radius - b.radius);

@@ -50,6 +50,10 @@ bool outlineOf(const SolidShape& shape, const GroundFrame& frame, float bottom, 
 void outlinesAround(PhysicsWorld& physics, const Rigidbody* ignore, const GroundFrame& frame,
                     Vec2 lo, Vec2 hi, float bottom, float top, std::vector<GroundOutline>& out);
 
+// Whether the box round `outline` (its points' box grown by its radius and `slack` metres)
+// meets the rectangle `lo`..`hi`: false when the outline lies wholly outside it.
+bool boxMeets(const GroundOutline& outline, Vec2 lo, Vec2 hi, float slack);
+
 // The gap between two outlines in metres; 0 when they touch or overlap.
 float gapBetween(const GroundOutline& a, const GroundOutline& b);
 // The same for the rectangle with corners `lo` and `hi` (its sides along the axes), which

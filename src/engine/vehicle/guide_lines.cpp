@@ -12,6 +12,7 @@
 #include "engine/settings/settings.h"
 #include "engine/vehicle/car_controller.h"
 #include "engine/vehicle/driving_controls.h"
+#include "engine/vehicle/nearby_obstacles.h"
 
 namespace engine {
 namespace {
@@ -66,9 +67,11 @@ void GuideLines::lateUpdate() {
     posesFootprint_ = footprint;
     ++poses_;
   }
-  outlinesAround(physics, gameObject().findComponent<Rigidbody>(), frame_, sweptLo_, sweptHi_,
-                 footprint.bottom, footprint.top, obstacles_);
-  measureClearances(path_, footprint, obstacles_);
+  measureClearances(
+      path_, footprint,
+      NearbyObstacles::of(world()).around(world(), gameObject().findComponent<Rigidbody>(), frame_,
+                                          sweptLo_, sweptHi_, footprint.bottom, footprint.top),
+      sweptLo_, sweptHi_);
   ++predictions_;
   draw();
 }

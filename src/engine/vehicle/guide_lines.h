@@ -71,7 +71,6 @@ class GuideLines : public Component {
   bool predictedReversing_ = false;
   GuidePath path_;
   GroundFrame frame_;
-  std::vector<GroundOutline> obstacles_;
 
   // The path's poses depend only on the car's shape, its steering and its direction, so a
   // prediction with the same three reuses them (and the box they sweep), re-measuring only

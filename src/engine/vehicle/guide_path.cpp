@@ -188,11 +188,19 @@ void sweptBounds(const GuidePath& path, const CarFootprint& car, Vec2& lo, Vec2&
 
 void measureClearances(GuidePath& path, const CarFootprint& car,
                        const std::vector<GroundOutline>& obstacles) {
+  const float inf = std::numeric_limits<float>::infinity();
+  measureClearances(path, car, obstacles, {-inf, -inf}, {inf, inf});
+}
+
+void measureClearances(GuidePath& path, const CarFootprint& car,
+                       const std::vector<GroundOutline>& obstacles, Vec2 lo, Vec2 hi) {
   thread_local std::vector<Bounded> bounded;
   thread_local std::vector<Vec2> local;
   bounded.clear();
+  // A little generous, so that rounding never passes over an obstacle at the box's edge.
+  constexpr float kSure = 1e-3f;
   for (const GroundOutline& o : obstacles)
-    if (!o.points.empty()) bounded.push_back(boundOf(o));
+    if (!o.points.empty() && boxMeets(o, lo, hi, kSure)) bounded.push_back(boundOf(o));
   const float middle = (car.left + car.right) / 2;
   path.firstTouch = -1;
   for (size_t i = 0; i < path.samples.size(); ++i) {

@@ -81,5 +81,9 @@ void sweptBounds(const GuidePath& path, const CarFootprint& car, Vec2& lo, Vec2&
 // frame of the prediction, cut to the body's height).
 void measureClearances(GuidePath& path, const CarFootprint& car,
                        const std::vector<GroundOutline>& obstacles);
+// The same, passing over the obstacles wholly outside the box `lo`..`hi` of sweptBounds, which
+// nothing within reach of the body lies beyond.
+void measureClearances(GuidePath& path, const CarFootprint& car,
+                       const std::vector<GroundOutline>& obstacles, Vec2 lo, Vec2 hi);
 
 }  // namespace engine

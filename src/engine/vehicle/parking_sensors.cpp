@@ -12,6 +12,7 @@
 #include "engine/settings/settings.h"
 #include "engine/vehicle/car_controller.h"
 #include "engine/vehicle/driving_controls.h"
+#include "engine/vehicle/nearby_obstacles.h"
 
 namespace engine {
 namespace {
@@ -60,8 +61,12 @@ std::array<SensorMount, kSensorCount> sensorMounts(const CarFootprint& car) {
 SensorReadings readSensors(const CarFootprint& car, const std::vector<GroundOutline>& obstacles) {
   SensorReadings out{};
   const auto mounts = sensorMounts(car);
+  // What lies wholly outside the rectangle the sensors see into is out of every one's range
+  // (a little generous, so that rounding never passes over a reading at its edge).
+  Vec2 lo, hi;
+  sensorBounds(car, lo, hi);
   for (const GroundOutline& o : obstacles) {
-    if (o.points.empty()) continue;
+    if (!boxMeets(o, lo, hi, 1e-3f)) continue;
     // The circle round the obstacle, to pass over the sensors it cannot reach.
     Vec2 centre{0, 0};
     for (Vec2 p : o.points) centre = centre + p;
@@ -124,9 +129,9 @@ void ParkingSensors::lateUpdate() {
     const GroundFrame frame = GroundFrame::of(gameObject().position(), gameObject().forward());
     Vec2 lo, hi;
     sensorBounds(footprint, lo, hi);
-    outlinesAround(physics, gameObject().findComponent<Rigidbody>(), frame, lo, hi,
-                   footprint.bottom, footprint.top, obstacles_);
-    readings_ = readSensors(footprint, obstacles_);
+    readings_ = readSensors(footprint, NearbyObstacles::of(world()).around(
+                                           world(), gameObject().findComponent<Rigidbody>(), frame,
+                                           lo, hi, footprint.bottom, footprint.top));
   }
   active_ = true;
 

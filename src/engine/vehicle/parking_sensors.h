@@ -83,7 +83,6 @@ class ParkingSensors : public Component {
   uint64_t readAtStep_ = ~uint64_t{0};  // nothing moves between physics steps
   SensorReadings readings_{};
   std::optional<float> beeping_;
-  std::vector<GroundOutline> obstacles_;
 };
 
 }  // namespace engine
