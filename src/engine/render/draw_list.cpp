@@ -287,19 +287,21 @@ void DrawListBuilder::build(World& world, const DrawTarget& target, DrawList& ou
 
 void DrawListBuilder::addGroundMarkings(World& world, DrawList& out) {
   const GroundMarkings* markings = world.findSystem<GroundMarkings>();
-  if (!markings || markings->vertices().empty()) return;
-  const std::vector<MarkingVertex>& vertices = markings->vertices();
+  if (!markings || markings->vertexCount() == 0) return;
+  const size_t count = markings->vertexCount();
   const float hidden = clamp01(markings->hiddenOpacity);
-  out.groundMarkings.reserve(vertices.size() * (hidden > 0 ? 14 : 7));
-  auto append = [&](float opacity) {
-    for (const MarkingVertex& v : vertices)
-      out.groundMarkings.insert(out.groundMarkings.end(),
-                                {v.position.x, v.position.y, v.position.z, v.color.r, v.color.g,
-                                 v.color.b, v.color.a * opacity});
-  };
-  append(1);
-  if (hidden > 0) append(hidden);
-  out.groundMarkingVertices = vertices.size();
+  std::vector<float>& floats = out.groundMarkings;
+  floats.resize(count * (hidden > 0 ? 14 : 7));
+  float* f = floats.data();
+  // Placed in the world as they are copied, which is all a marking laid out in a frame costs.
+  markings->forEachVertex([&](Vec3 p, Color c) {
+    *f++ = p.x, *f++ = p.y, *f++ = p.z, *f++ = c.r, *f++ = c.g, *f++ = c.b, *f++ = c.a;
+  });
+  if (hidden > 0) {
+    std::copy_n(floats.data(), count * 7, f);
+    for (size_t i = 0; i < count; ++i) f[i * 7 + 6] *= hidden;
+  }
+  out.groundMarkingVertices = count;
 }
 
 }  // namespace engine

@@ -152,20 +152,13 @@ void GuideLines::buildQuads(const Style& style) {
   }
 }
 
-void GuideLines::paint(const GroundFrame& at, float lift, MarkingVertex* out) const {
+void GuideLines::layOut() {
+  flat_.resize(quads_.size() * 6);
+  FlatMarkingVertex* out = flat_.data();
   for (const Quad& q : quads_) {
-    const Corners& corners = *q.corners;
-    const Vec3 a = at.toWorld(corners[0], lift);
-    const Vec3 b = at.toWorld(corners[1], lift);
-    const Vec3 c = at.toWorld(corners[2], lift);
-    const Vec3 d = at.toWorld(corners[3], lift);
+    const Corners& c = *q.corners;
     // Two triangles, a-b-c and a-c-d.
-    *out++ = {a, q.color};
-    *out++ = {b, q.color};
-    *out++ = {c, q.color};
-    *out++ = {a, q.color};
-    *out++ = {c, q.color};
-    *out++ = {d, q.color};
+    for (size_t i : {0, 1, 2, 0, 2, 3}) *out++ = {c[i], q.color};
   }
 }
 
@@ -173,32 +166,18 @@ void GuideLines::draw() {
   const Style now = style();
   if (quadsOf_ != predictions_ || !(now == quadsStyle_)) {
     buildQuads(now);
+    layOut();
     quadsOf_ = predictions_;
     quadsStyle_ = now;
-    paintedKnown_ = false;
   }
-  // Painted under the car as it is drawn (between its physics steps), so the lines stay with
-  // it; the path itself is worked out from the physics pose.
+  // Laid under the car as it is drawn (between its physics steps), so the lines stay with it;
+  // the path itself is worked out from the physics pose.
   Vec3 drawnPosition;
   Quat drawnRotation;
   world().motion().drawnPose(gameObject(), drawnPosition, drawnRotation);
-  const GroundFrame painted = GroundFrame::of(drawnPosition, drawnRotation * Vec3::forward());
-  GroundMarkings& marks = GroundMarkings::of(world());
-  const size_t count = quads_.size() * 6;
-  if (paintedKnown_ && painted == paintedFrame_) {
-    // Drawn where the last frame was: from the second such frame on, the same vertices.
-    if (!keptKnown_) {
-      kept_.resize(count);
-      paint(painted, now.lift, kept_.data());
-      keptKnown_ = true;
-    }
-    marks.addTriangles(kept_);
-    return;
-  }
-  paint(painted, now.lift, marks.addVertices(count).data());
-  paintedFrame_ = painted;
-  paintedKnown_ = true;
-  keptKnown_ = false;
+  const GroundFrame drawn = GroundFrame::of(drawnPosition, drawnRotation * Vec3::forward());
+  GroundMarkings::of(world()).addTriangles(
+      MarkingFrame{drawn.origin, drawn.forward, drawn.height, now.lift}, flat_);
 }
 
 }  // namespace engine

@@ -60,8 +60,8 @@ class GuideLines : public Component {
   void buildShapes(const Style& style);
   // The quads to paint, with the colours of the present clearances.
   void buildQuads(const Style& style);
-  // The quads' world vertices for the drawn frame `at`, six a quad, into `out`.
-  void paint(const GroundFrame& at, float lift, MarkingVertex* out) const;
+  // The quads' vertices in the car's ground frame, six a quad, into flat_.
+  void layOut();
 
   bool shown_ = false;
   // What the last prediction was made for: nothing can have moved without a physics step, so
@@ -86,9 +86,9 @@ class GuideLines : public Component {
   uint64_t shapesOf_ = 0;            // the poses they were made for (0: none)
   float shapesWidth_ = 0, shapesTick_ = 0;
 
-  // What was painted last: the quads (shapes_ in colour) of prediction `quadsOf_` in style
-  // `quadsStyle_`, at the drawn frame `paintedFrame_`. Frames drawn where the last one was (the
-  // game frozen) repaint the same vertices, kept from the first of them.
+  // What is drawn: the quads (shapes_ in colour) of prediction `quadsOf_` in style
+  // `quadsStyle_`, and their vertices, which the ground markings place under the car as it is
+  // drawn.
   struct Quad {
     const Corners* corners;  // in shapes_
     Color color;
@@ -97,10 +97,7 @@ class GuideLines : public Component {
   uint64_t predictions_ = 0;
   uint64_t quadsOf_ = 0;  // 0: none
   Style quadsStyle_{};
-  GroundFrame paintedFrame_;
-  bool paintedKnown_ = false;
-  std::vector<MarkingVertex> kept_;  // the quads painted at paintedFrame_, once it repeats
-  bool keptKnown_ = false;
+  std::vector<FlatMarkingVertex> flat_;
 };
 
 }  // namespace engine

@@ -17,6 +17,7 @@ namespace {
 
 using engine::DrawBatch;
 using engine::DrawList;
+using engine::Vec3;
 
 // A camera at the origin looking along +Z under a sun; each object is a renderer named by
 // what it tests.
@@ -196,6 +197,40 @@ TEST_F(Frame, GroundMarkingsComeAsTheyAreThenAgainAtTheirHiddenOpacity) {
   // They take no part in the mesh passes.
   EXPECT_EQ(drawn(l.opaquePass), 4u);
   EXPECT_EQ(l.transparentPass.size(), 2u);
+}
+
+// Markings laid out in a frame on the ground are placed in the world where they are listed and
+// copied for drawing, in the order added among world ones, even after the list was read.
+TEST_F(Frame, GroundMarkingsLaidOutInAFrameArePlacedByItInTheOrderAdded) {
+  auto& markings = engine::GroundMarkings::of(t.world());
+  markings.hiddenOpacity = 0.5f;
+  const engine::Color red{1, 0, 0, 1}, blue{0, 0, 1, 0.5f};
+  markings.addTriangle({{0, 0, 4}, red}, {{1, 0, 4}, red}, {{0, 0, 5}, red});
+  ASSERT_EQ(markings.vertices().size(), 3u);
+  // A frame 10 m along +X, 2 m up, facing +X: its right is the world's -Z.
+  const engine::MarkingFrame frame{{10, 5, 0}, {1, 0}, 2, 0.25f};
+  const engine::FlatMarkingVertex flat[3] = {{{0, 0}, blue}, {{1, 0}, blue}, {{0, 3}, blue}};
+  markings.addTriangles(frame, flat);
+  markings.addTriangle({{0, 0, 6}, red}, {{1, 0, 6}, red}, {{0, 0, 7}, red});
+  const std::vector<engine::MarkingVertex>& v = markings.vertices();
+  ASSERT_EQ(v.size(), 9u);
+  EXPECT_EQ(v[3].position, (Vec3{10, 2.25f, 0}));
+  EXPECT_EQ(v[4].position, (Vec3{10, 2.25f, -1})) << "1 m to the frame's right";
+  EXPECT_EQ(v[5].position, (Vec3{13, 2.25f, 0})) << "3 m ahead of it";
+  EXPECT_EQ(v[4].color, blue);
+  EXPECT_EQ(v[6].position, (Vec3{0, 0, 6}));
+  const DrawList& l = build();
+  ASSERT_EQ(l.groundMarkingVertices, 9u);
+  ASSERT_EQ(l.groundMarkings.size(), 2u * 9 * 7);
+  for (size_t i = 0; i < 9; ++i) {
+    const float* shown = &l.groundMarkings[i * 7];
+    EXPECT_EQ(Vec3(shown[0], shown[1], shown[2]), v[i].position) << "vertex " << i;
+    EXPECT_EQ(shown[6], v[i].color.a) << "vertex " << i;
+    EXPECT_EQ(l.groundMarkings[(9 + i) * 7 + 6], v[i].color.a * 0.5f) << "vertex " << i;
+  }
+  t.frames(1);
+  EXPECT_TRUE(markings.vertices().empty());
+  EXPECT_EQ(markings.vertexCount(), 0u);
 }
 
 TEST_F(Frame, GroundMarkingsWithoutAHiddenOpacityComeOnceAndLastFramesAreGone) {
