@@ -172,6 +172,29 @@ TEST(Desktop, AnUpdatedGameOpensAtTheOldWindowSizeWithItsIconAndKeepsTheSizeInCo
   EXPECT_THAT(read(root / "config/fourcorners/window.json"), HasSubstr("\"width\": 900"));
 }
 
+// With no session bus, libdbus would fork a launcher from inside the starting game (whose
+// other threads are running); a stand-in launcher first on PATH records whether it was run.
+// With a session bus named, the game leaves its address alone.
+TEST(Desktop, StartsNoMessageBusOfItsOwnWhereNoneRuns) {
+  testing_support::TempDir dir;
+  const auto root = dir.path();
+  std::filesystem::create_directories(root / "bin");
+  std::filesystem::create_directories(root / "runtime");
+  const auto launcher = root / "bin/dbus-launch";
+  std::ofstream(launcher) << "#!/bin/sh\necho launched >> '" << (root / "launched").string()
+                          << "'\nexit 1\n";
+  std::filesystem::permissions(launcher, std::filesystem::perms::owner_all);
+  const std::string env =
+      "env -u DBUS_SESSION_BUS_ADDRESS XDG_RUNTIME_DIR=" + (root / "runtime").string() +
+      " PATH=" + (root / "bin").string() + ":$PATH";
+  const std::string args = "--data-dir " + (root / "data").string() +
+                           " --scene-file tests/fixtures/door.json --screenshot " +
+                           (root / "shot.png").string() + " --frames 1";
+  app_testing::GameRun r = app_testing::runGame(env, args);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(root / "launched")) << read(root / "launched");
+}
+
 // The icon's drawing, at the sizes a desktop shows it.
 class GameIcon : public testing::TestWithParam<int> {};
 

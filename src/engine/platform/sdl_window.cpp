@@ -8,6 +8,7 @@
 #endif
 
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 
@@ -20,6 +21,17 @@ constexpr Uint32 kSubsystems =
     SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER | SDL_INIT_SENSOR;
 
 }  // namespace
+
+void neverLaunchAMessageBus() {
+#if defined(__linux__) && !defined(__ANDROID__) && !defined(__EMSCRIPTEN__)
+  if (const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS"); bus && *bus) return;
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::path(runtime) / "bus", ec)) return;
+  }
+  setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+#endif
+}
 
 SdlWindow::SdlWindow(const WindowOptions& options, Log& log) : log_(log) {
   // Our device services decide about the screen saver (never-sleep), not SDL's default.
@@ -66,7 +78,6 @@ bool SdlWindow::tryCreate(const WindowOptions& o, bool es) {
                              o.size.width, o.size.height,
                              SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window_) return false;
-  setIcon(o.icon);
   context_ = SDL_GL_CreateContext(window_);
   if (!context_) {
     SDL_DestroyWindow(window_);
@@ -135,8 +146,7 @@ bool SdlWindow::resize(int width, int height) {
   SDL_GetWindowSize(window_, &w, &h);
   if (w != width || h != height) {
     log_.warning("The window was asked for " + std::to_string(width) + "x" +
-                 std::to_string(height) + " and is " + std::to_string(w) + "x" +
-                 std::to_string(h));
+                 std::to_string(height) + " and is " + std::to_string(w) + "x" + std::to_string(h));
     return false;
   }
   return true;

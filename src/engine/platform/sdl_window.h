@@ -33,8 +33,16 @@ struct WindowOptions {
   std::string title = "Four Corners";
   WindowSettings size;
   bool vsync = true;
-  WindowIcon icon;  // none when empty
 };
+
+// SDL's video start looks for the session's message bus (for input methods). Where there is
+// none, libdbus forks a launcher to start one, from inside the game while other threads run:
+// the child inherits any lock another thread held at that moment (under the address sanitizer
+// its allocator's lock has hung the start for good), and a bus started that way outlives the
+// game with nothing on it. Where no bus can be found this sets its address to one that fails
+// at once; a session's own bus is used as before. It changes the environment: call it before
+// any thread starts (WindowedApp calls it first; a no-op once done).
+void neverLaunchAMessageBus();
 
 class SdlWindow {
  public:
@@ -65,10 +73,11 @@ class SdlWindow {
   std::string describe() const;
   // GL_RENDERER ("llvmpipe (LLVM 15.0.6, 256 bits)", a GPU's name).
   std::string rendererName() const;
+  // Sets the title bar's picture (at any time; an empty icon changes nothing).
+  void setIcon(const WindowIcon& icon);
 
  private:
   bool tryCreate(const WindowOptions& options, bool es);
-  void setIcon(const WindowIcon& icon);
   Log& log_;
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;

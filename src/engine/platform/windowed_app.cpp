@@ -80,6 +80,7 @@ WindowedApp::WindowedApp(World& world, const WindowedAppOptions& options)
     : world_(world), options_(options) {
   startup_.began = secondsNow();
   startup_.sinceExec = secondsSinceExec();
+  neverLaunchAMessageBus();  // before the threads below
   // The textures and the glyphs take as long to make as the window takes to open, and need
   // neither it nor GL: make them meanwhile. The glyphs are baked for the size the window is
   // asked for; a high-DPI screen re-bakes them on the first frame.
@@ -119,8 +120,9 @@ WindowedApp::WindowedApp(World& world, const WindowedAppOptions& options)
   }
   if (qualityChoice_ == QualityChoice::Auto)
     governor_.emplace(window_->refreshRate(), softwareRasteriser_);
-  const RenderQuality quality = forPlatform(
-      governor_ ? governor_->quality() : qualityOfTier(qualityChoice_).forDriver(softwareRasteriser_));
+  const RenderQuality quality =
+      forPlatform(governor_ ? governor_->quality()
+                            : qualityOfTier(qualityChoice_).forDriver(softwareRasteriser_));
   world.log().info("Window: " + window_->describe() + "; " + quality.describe() + " (quality " +
                    qualityChoiceName(qualityChoice_) + ")");
   std::vector<TextureImage> textureImages = textures.get();
