@@ -9,6 +9,7 @@
 // sees them.
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "engine/core/color.h"
@@ -32,6 +33,17 @@ class GroundMarkings : public WorldSystem {
   void addQuad(MarkingVertex a, MarkingVertex b, MarkingVertex c, MarkingVertex d) {
     addTriangle(a, b, c);
     addTriangle(a, c, d);
+  }
+  // Room for `count` more vertices (three a triangle) at the end of the list, for the caller
+  // to fill in at once; valid until the next vertex is added.
+  std::span<MarkingVertex> addVertices(size_t count) {
+    const size_t old = vertices_.size();
+    vertices_.resize(old + count);
+    return {vertices_.data() + old, count};
+  }
+  // Triangles already laid out, three vertices each (size a multiple of 3).
+  void addTriangles(std::span<const MarkingVertex> vertices) {
+    vertices_.insert(vertices_.end(), vertices.begin(), vertices.end());
   }
   float hiddenOpacity = 0.3f;  // 0..1
 

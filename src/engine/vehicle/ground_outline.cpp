@@ -52,15 +52,18 @@ Vec2 nearestOnSegment(Vec2 p, Vec2 a, Vec2 b) {
 }
 
 // Whether `p` lies inside or on the convex polygon (three points or more, either winding).
-bool inside(Vec2 p, const std::vector<Vec2>& poly) {
-  if (poly.size() < 3) return false;
+bool inside(Vec2 p, const Vec2* poly, size_t n) {
+  if (n < 3) return false;
   bool positive = false, negative = false;
-  for (size_t i = 0; i < poly.size(); ++i) {
-    const float c = cross(poly[(i + 1) % poly.size()] - poly[i], p - poly[i]);
+  for (size_t i = 0, next = 1; i < n; ++i, next = next + 1 == n ? 0 : next + 1) {
+    const float c = cross(poly[next] - poly[i], p - poly[i]);
     positive = positive || c > 0;
     negative = negative || c < 0;
   }
   return !(positive && negative);
+}
+bool inside(Vec2 p, const std::vector<Vec2>& poly) {
+  return inside(p, poly.data(), poly.size());
 }
 
 bool segmentsCross(Vec2 a, Vec2 b, Vec2 c, Vec2 d) {
@@ -168,11 +171,6 @@ Vec2 GroundFrame::toGround(Vec3 world) const {
   return {d.x * forward.y - d.y * forward.x, dot(d, forward)};
 }
 
-Vec3 GroundFrame::toWorld(Vec2 g, float lift) const {
-  return {origin.x + forward.y * g.x + forward.x * g.y, height + lift,
-          origin.z - forward.x * g.x + forward.y * g.y};
-}
-
 bool outlineOf(const SolidShape& shape, const GroundFrame& frame, float bottom, float top,
                GroundOutline& out) {
   const float lo = shape.boundsMin.y - frame.height, hi = shape.boundsMax.y - frame.height;
@@ -182,7 +180,11 @@ bool outlineOf(const SolidShape& shape, const GroundFrame& frame, float bottom, 
   switch (shape.kind) {
     case SolidShape::Kind::Box: {
       const Vec3 h = shape.halfExtents;
+      // Turned about the vertical alone, a box has its top corners right over its bottom ones,
+      // so the bottom four give the same outline as all eight.
+      const bool upright = shape.rotation.x == 0 && shape.rotation.z == 0;
       for (int i = 0; i < 8; ++i) {
+        if (upright && (i & 2)) continue;
         const Vec3 local{i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z};
         out.points.push_back(frame.toGround(shape.centre + shape.rotation * local));
       }
@@ -239,45 +241,81 @@ float gapBetween(const GroundOutline& a, const GroundOutline& b) {
 }
 
 float gapToRectangle(Vec2 lo, Vec2 hi, const GroundOutline& outline) {
-  const auto& pts = outline.points;
-  if (pts.empty()) return kInf;
+  return gapToRectangle(lo, hi, outline.points.data(), outline.points.size(), outline.radius);
+}
+
+float gapToRectangle(Vec2 lo, Vec2 hi, const Vec2* pts, size_t n, float radius) {
+  if (n == 0) return kInf;
+  // What lies farther from the rectangle than this (metres) cannot be inside it, on it or
+  // crossing it even with every rounding of the exact tests below, so they are passed over.
+  constexpr float kSure = 1e-4f;
   auto inRect = [&](Vec2 p) { return p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y; };
+  Vec2 boxLo = pts[0], boxHi = pts[0];
+  for (size_t i = 0; i < n; ++i) {
+    if (inRect(pts[i])) return 0;
+    boxLo = {std::min(boxLo.x, pts[i].x), std::min(boxLo.y, pts[i].y)};
+    boxHi = {std::max(boxHi.x, pts[i].x), std::max(boxHi.y, pts[i].y)};
+  }
   const Vec2 corners[4] = {lo, {hi.x, lo.y}, hi, {lo.x, hi.y}};
-  for (Vec2 p : pts)
-    if (inRect(p)) return 0;
+  auto near = [&](Vec2 p, Vec2 from, Vec2 to) {
+    return p.x >= from.x - kSure && p.x <= to.x + kSure && p.y >= from.y - kSure &&
+           p.y <= to.y + kSure;
+  };
   for (Vec2 c : corners)
-    if (inside(c, pts)) return 0;
-  // Apart, the nearest points are a corner of one and a side of the other.
-  float best = kInf;
-  for (Vec2 p : pts) {
+    if (near(c, boxLo, boxHi) && inside(c, pts, n)) return 0;
+  // Apart, the nearest points are a corner of one and a side of the other. Squared distances
+  // are compared; the root of the least is the least root.
+  float best2 = kInf;
+  for (size_t i = 0; i < n; ++i) {
+    const Vec2 p = pts[i];
     const float dx = std::max({lo.x - p.x, 0.0f, p.x - hi.x});
     const float dy = std::max({lo.y - p.y, 0.0f, p.y - hi.y});
-    best = std::min(best, std::sqrt(dx * dx + dy * dy));
+    best2 = std::min(best2, dx * dx + dy * dy);
   }
-  bool crosses = false;
-  forEachEdge(pts, [&](Vec2 a, Vec2 b) {
-    // A side crossing the rectangle with neither end inside it (slabs along each axis).
-    float t0 = 0, t1 = 1;
-    const Vec2 d = b - a;
-    const float from[2] = {a.x, a.y}, step[2] = {d.x, d.y}, low[2] = {lo.x, lo.y},
-                high[2] = {hi.x, hi.y};
-    bool meets = true;
-    for (int k = 0; k < 2 && meets; ++k) {
-      if (std::fabs(step[k]) < 1e-9f) {
-        meets = from[k] >= low[k] && from[k] <= high[k];
-        continue;
+  // A side whose own box is farther from the rectangle than that, with room for rounding,
+  // brings none of its points nearer.
+  const float reach = std::sqrt(best2) + kSure;
+  const float reach2 = reach * reach;
+  // Each edge of the core (a point is one edge of no length, a segment is one edge).
+  const size_t edges = n <= 2 ? 1 : n;
+  for (size_t i = 0; i < edges; ++i) {
+    const Vec2 a = pts[i], b = pts[n <= 2 ? n - 1 : (i + 1 == n ? 0 : i + 1)];
+    const float gx = std::max({lo.x - std::max(a.x, b.x), 0.0f, std::min(a.x, b.x) - hi.x});
+    const float gy = std::max({lo.y - std::max(a.y, b.y), 0.0f, std::min(a.y, b.y) - hi.y});
+    const float apart2 = gx * gx + gy * gy;
+    if (apart2 > reach2) continue;
+    if (apart2 <= kSure * kSure) {
+      // A side crossing the rectangle with neither end inside it (slabs along each axis).
+      float t0 = 0, t1 = 1;
+      const Vec2 d = b - a;
+      const float from[2] = {a.x, a.y}, step[2] = {d.x, d.y}, low[2] = {lo.x, lo.y},
+                  high[2] = {hi.x, hi.y};
+      bool meets = true;
+      for (int k = 0; k < 2 && meets; ++k) {
+        if (std::fabs(step[k]) < 1e-9f) {
+          meets = from[k] >= low[k] && from[k] <= high[k];
+          continue;
+        }
+        float e = (low[k] - from[k]) / step[k], f = (high[k] - from[k]) / step[k];
+        if (e > f) std::swap(e, f);
+        t0 = std::max(t0, e);
+        t1 = std::min(t1, f);
+        meets = t0 <= t1;
       }
-      float e = (low[k] - from[k]) / step[k], f = (high[k] - from[k]) / step[k];
-      if (e > f) std::swap(e, f);
-      t0 = std::max(t0, e);
-      t1 = std::min(t1, f);
-      meets = t0 <= t1;
+      if (meets) return 0;
     }
-    crosses = crosses || meets;
-    for (Vec2 c : corners) best = std::min(best, length(nearestOnSegment(c, a, b) - c));
-  });
-  if (crosses) return 0;
-  return std::max(0.0f, best - outline.radius);
+    const Vec2 sideLo{std::min(a.x, b.x), std::min(a.y, b.y)};
+    const Vec2 sideHi{std::max(a.x, b.x), std::max(a.y, b.y)};
+    for (Vec2 c : corners) {
+      // Likewise a corner farther than that from the side's own box.
+      const float cx = std::max({sideLo.x - c.x, 0.0f, c.x - sideHi.x});
+      const float cy = std::max({sideLo.y - c.y, 0.0f, c.y - sideHi.y});
+      if (cx * cx + cy * cy > reach2) continue;
+      const Vec2 q = nearestOnSegment(c, a, b) - c;
+      best2 = std::min(best2, dot(q, q));
+    }
+  }
+  return std::max(0.0f, std::sqrt(best2) - radius);
 }
 
 std::optional<float> nearestInSector(Vec2 apex, Vec2 axis, float halfAngle, float range,

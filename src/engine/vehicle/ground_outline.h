@@ -30,7 +30,11 @@ struct GroundFrame {
   static GroundFrame of(Vec3 origin, Vec3 forward);
   Vec2 toGround(Vec3 world) const;
   // The world point on the frame's ground (at its `height`, plus `lift` metres).
-  Vec3 toWorld(Vec2 ground, float lift = 0) const;
+  Vec3 toWorld(Vec2 ground, float lift = 0) const {
+    return {origin.x + forward.y * ground.x + forward.x * ground.y, height + lift,
+            origin.z - forward.x * ground.x + forward.y * ground.y};
+  }
+  bool operator==(const GroundFrame&) const = default;
 };
 
 // The part of `shape` between `bottom` and `top` metres above the frame's ground, as seen from
@@ -51,6 +55,8 @@ float gapBetween(const GroundOutline& a, const GroundOutline& b);
 // The same for the rectangle with corners `lo` and `hi` (its sides along the axes), which
 // is what the body is in its own axes; quicker.
 float gapToRectangle(Vec2 lo, Vec2 hi, const GroundOutline& outline);
+// The same for the outline of the `count` points at `points` grown by `radius`.
+float gapToRectangle(Vec2 lo, Vec2 hi, const Vec2* points, size_t count, float radius);
 
 // The nearest point of `outline` seen from `apex` within the sector of `halfAngle` degrees either
 // side of the unit direction `axis`, out to `range` metres: its distance, or nothing when no

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
@@ -39,7 +40,8 @@ void GuideLines::start() {
 void GuideLines::lateUpdate() {
   const bool wasShown = shown_;
   shown_ = false;
-  if (!Settings::of(world()).getBool(kSetting)) return;
+  static const std::string setting = kSetting;
+  if (!Settings::of(world()).getBool(setting)) return;
   const CarController* car = gameObject().findComponent<CarController>();
   if (!car || !car->driving()) return;
   const DrivingControls* controls = car->controls.get();
@@ -57,59 +59,143 @@ void GuideLines::lateUpdate() {
   predictedReversing_ = car->reversing();
   const CarFootprint footprint = footprintOf(*car);
   frame_ = GroundFrame::of(gameObject().position(), gameObject().forward());
-  path_ = predictGuidePath(footprint, car->steerAngle(), car->reversing());
-  Vec2 lo, hi;
-  sweptBounds(path_, footprint, lo, hi);
-  outlinesAround(physics, gameObject().findComponent<Rigidbody>(), frame_, lo, hi, footprint.bottom,
-                 footprint.top, obstacles_);
+  if (poses_ == 0 || !(footprint == posesFootprint_) || path_.steerAngle != predictedSteer_ ||
+      path_.reversing != predictedReversing_) {
+    path_ = predictGuidePath(footprint, predictedSteer_, predictedReversing_);
+    sweptBounds(path_, footprint, sweptLo_, sweptHi_);
+    posesFootprint_ = footprint;
+    ++poses_;
+  }
+  outlinesAround(physics, gameObject().findComponent<Rigidbody>(), frame_, sweptLo_, sweptHi_,
+                 footprint.bottom, footprint.top, obstacles_);
   measureClearances(path_, footprint, obstacles_);
+  ++predictions_;
   draw();
 }
 
-void GuideLines::draw() const {
-  GroundMarkings& marks = GroundMarkings::of(world());
+GuideLines::Style GuideLines::style() const {
+  return {lineWidth, tickLength, lift, pastTouch, clearColor, closeColor, touchColor};
+}
+
+void GuideLines::buildShapes(const Style& style) {
+  const auto& samples = path_.samples;
+  const float half = style.lineWidth / 2;
+  for (bool left : {true, false}) {
+    LineShape& line = shapes_[left ? 0 : 1];
+    line.steps.clear();
+    for (size_t i = 0; i + 1 < samples.size(); ++i) {
+      const Vec2 a = left ? samples[i].left : samples[i].right;
+      const Vec2 b = left ? samples[i + 1].left : samples[i + 1].right;
+      const Vec2 d = unit(b - a);
+      const Vec2 n{-d.y * half, d.x * half};
+      line.steps.push_back({a - n, a + n, b + n, b - n});
+    }
+    for (size_t k = 0; k < kGuideTicks.size(); ++k) {
+      const int t = path_.ticks[k];
+      if (t < 0 || static_cast<size_t>(t) >= samples.size()) continue;
+      const GuidePath::Sample& s = samples[static_cast<size_t>(t)];
+      const Vec2 from = left ? s.left : s.right;
+      const Vec2 across = unit((left ? s.right : s.left) - from);
+      const Vec2 to = from + across * style.tickLength;
+      const Vec2 n{-across.y * half, across.x * half};
+      line.ticks[k] = {from - n, from + n, to + n, to - n};
+    }
+  }
+  shapesOf_ = poses_;
+  shapesWidth_ = style.lineWidth;
+  shapesTick_ = style.tickLength;
+}
+
+void GuideLines::buildQuads(const Style& style) {
+  if (shapesOf_ != poses_ || shapesWidth_ != style.lineWidth || shapesTick_ != style.tickLength)
+    buildShapes(style);
+  quads_.clear();
   const auto& samples = path_.samples;
   size_t end = samples.size();
   if (path_.firstTouch >= 0)
     end = std::min(end, static_cast<size_t>(path_.firstTouch) + 1 +
-                            static_cast<size_t>(std::lround(pastTouch / kGuideStep)));
+                            static_cast<size_t>(std::lround(style.pastTouch / kGuideStep)));
+  // GuidePath::band for every sample of the lines drawn, which lie before `end`.
+  const size_t touch =
+      path_.firstTouch >= 0 ? static_cast<size_t>(path_.firstTouch) : samples.size();
+  auto bandOf = [&](size_t i, bool left) {
+    if (i >= touch) return GuideBand::Touching;
+    const float c = left ? samples[i].leftClearance : samples[i].rightClearance;
+    if (c <= 0) return GuideBand::Touching;
+    return c < kCloseClearance ? GuideBand::Close : GuideBand::Clear;
+  };
   auto colourOf = [&](GuideBand band, float travel) {
-    Color c = band == GuideBand::Touching ? touchColor
-              : band == GuideBand::Close  ? closeColor
-                                          : clearColor;
+    Color c = band == GuideBand::Touching ? style.touch
+              : band == GuideBand::Close  ? style.close
+                                          : style.clear;
     // Fainter far off, so the near part, which matters most, reads first.
     c.a *= 1.0f - 0.45f * travel / kGuideLength;
     return c;
   };
+  for (bool left : {true, false}) {
+    const LineShape& line = shapes_[left ? 0 : 1];
+    GuideBand here = end > 0 ? bandOf(0, left) : GuideBand::Clear;
+    for (size_t i = 0; i + 1 < end; ++i) {
+      const GuideBand next = bandOf(i + 1, left);
+      quads_.push_back({&line.steps[i], colourOf(std::max(here, next), samples[i].travel)});
+      here = next;
+    }
+    for (size_t k = 0; k < kGuideTicks.size(); ++k) {
+      const int t = path_.ticks[k];
+      if (t < 0 || static_cast<size_t>(t) >= end) continue;
+      const auto at = static_cast<size_t>(t);
+      quads_.push_back({&line.ticks[k], colourOf(bandOf(at, left), samples[at].travel)});
+    }
+  }
+}
+
+void GuideLines::paint(const GroundFrame& at, float lift, MarkingVertex* out) const {
+  for (const Quad& q : quads_) {
+    const Corners& corners = *q.corners;
+    const Vec3 a = at.toWorld(corners[0], lift);
+    const Vec3 b = at.toWorld(corners[1], lift);
+    const Vec3 c = at.toWorld(corners[2], lift);
+    const Vec3 d = at.toWorld(corners[3], lift);
+    // Two triangles, a-b-c and a-c-d.
+    *out++ = {a, q.color};
+    *out++ = {b, q.color};
+    *out++ = {c, q.color};
+    *out++ = {a, q.color};
+    *out++ = {c, q.color};
+    *out++ = {d, q.color};
+  }
+}
+
+void GuideLines::draw() {
+  const Style now = style();
+  if (quadsOf_ != predictions_ || !(now == quadsStyle_)) {
+    buildQuads(now);
+    quadsOf_ = predictions_;
+    quadsStyle_ = now;
+    paintedKnown_ = false;
+  }
   // Painted under the car as it is drawn (between its physics steps), so the lines stay with
   // it; the path itself is worked out from the physics pose.
   Vec3 drawnPosition;
   Quat drawnRotation;
   world().motion().drawnPose(gameObject(), drawnPosition, drawnRotation);
   const GroundFrame painted = GroundFrame::of(drawnPosition, drawnRotation * Vec3::forward());
-  auto vertex = [&](Vec2 g, Color c) { return MarkingVertex{painted.toWorld(g, lift), c}; };
-  const float half = lineWidth / 2;
-  for (bool left : {true, false}) {
-    for (size_t i = 0; i + 1 < end; ++i) {
-      const Vec2 a = left ? samples[i].left : samples[i].right;
-      const Vec2 b = left ? samples[i + 1].left : samples[i + 1].right;
-      const Vec2 d = unit(b - a);
-      const Vec2 n{-d.y * half, d.x * half};
-      const GuideBand band = std::max(path_.band(i, left), path_.band(i + 1, left));
-      const Color c = colourOf(band, samples[i].travel);
-      marks.addQuad(vertex(a - n, c), vertex(a + n, c), vertex(b + n, c), vertex(b - n, c));
+  GroundMarkings& marks = GroundMarkings::of(world());
+  const size_t count = quads_.size() * 6;
+  if (paintedKnown_ && painted == paintedFrame_) {
+    // Drawn where the last frame was: from the second such frame on, the same vertices.
+    if (!keptKnown_) {
+      kept_.resize(count);
+      paint(painted, now.lift, kept_.data());
+      keptKnown_ = true;
     }
-    for (int t : path_.ticks) {
-      if (t < 0 || static_cast<size_t>(t) >= end) continue;
-      const GuidePath::Sample& s = samples[static_cast<size_t>(t)];
-      const Vec2 from = left ? s.left : s.right;
-      const Vec2 across = unit((left ? s.right : s.left) - from);
-      const Vec2 to = from + across * tickLength;
-      const Vec2 n{-across.y * half, across.x * half};
-      const Color c = colourOf(path_.band(static_cast<size_t>(t), left), s.travel);
-      marks.addQuad(vertex(from - n, c), vertex(from + n, c), vertex(to + n, c), vertex(to - n, c));
-    }
+    marks.addTriangles(kept_);
+    return;
   }
+  paint(painted, now.lift, marks.addVertices(count).data());
+  paintedFrame_ = painted;
+  paintedKnown_ = true;
+  keptKnown_ = false;
 }
 
 }  // namespace engine

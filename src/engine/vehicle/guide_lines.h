@@ -8,11 +8,14 @@
 // traffic car) shows none.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/color.h"
 #include "engine/core/component.h"
 #include "engine/core/reflection.h"
+#include "engine/render/ground_markings.h"
 #include "engine/vehicle/guide_path.h"
 
 namespace engine {
@@ -42,7 +45,23 @@ class GuideLines : public Component {
   void start() override;
   // After the car's physics and its wheels: the pose the frame will show.
   void lateUpdate() override;
-  void draw() const;
+  void draw();
+
+  // How the lines are drawn: the fields above, compared each frame so an edit shows at once.
+  struct Style {
+    float lineWidth, tickLength, lift, pastTouch;
+    Color clear, close, touch;
+    bool operator==(const Style&) const = default;
+  };
+  Style style() const;
+  using Corners = std::array<Vec2, 4>;  // a quad round its edge, ground frame
+  // The shape of each line's quads for the present poses, left line first: one per step of
+  // the path, then one per tick.
+  void buildShapes(const Style& style);
+  // The quads to paint, with the colours of the present clearances.
+  void buildQuads(const Style& style);
+  // The quads' world vertices for the drawn frame `at`, six a quad, into `out`.
+  void paint(const GroundFrame& at, float lift, MarkingVertex* out) const;
 
   bool shown_ = false;
   // What the last prediction was made for: nothing can have moved without a physics step, so
@@ -53,6 +72,36 @@ class GuideLines : public Component {
   GuidePath path_;
   GroundFrame frame_;
   std::vector<GroundOutline> obstacles_;
+
+  // The path's poses depend only on the car's shape, its steering and its direction, so a
+  // prediction with the same three reuses them (and the box they sweep), re-measuring only
+  // the clearances; `poses_` counts the times they were worked out.
+  uint64_t poses_ = 0;
+  CarFootprint posesFootprint_;
+  Vec2 sweptLo_, sweptHi_;
+  struct LineShape {
+    std::vector<Corners> steps;
+    std::array<Corners, kGuideTicks.size()> ticks;
+  };
+  std::array<LineShape, 2> shapes_;  // left, right
+  uint64_t shapesOf_ = 0;            // the poses they were made for (0: none)
+  float shapesWidth_ = 0, shapesTick_ = 0;
+
+  // What was painted last: the quads (shapes_ in colour) of prediction `quadsOf_` in style
+  // `quadsStyle_`, at the drawn frame `paintedFrame_`. Frames drawn where the last one was (the
+  // game frozen) repaint the same vertices, kept from the first of them.
+  struct Quad {
+    const Corners* corners;  // in shapes_
+    Color color;
+  };
+  std::vector<Quad> quads_;
+  uint64_t predictions_ = 0;
+  uint64_t quadsOf_ = 0;  // 0: none
+  Style quadsStyle_{};
+  GroundFrame paintedFrame_;
+  bool paintedKnown_ = false;
+  std::vector<MarkingVertex> kept_;  // the quads painted at paintedFrame_, once it repeats
+  bool keptKnown_ = false;
 };
 
 }  // namespace engine

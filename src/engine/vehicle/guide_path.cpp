@@ -37,31 +37,61 @@ Bounded boundOf(const GroundOutline& o) {
   return {&o, c, r + o.radius};
 }
 
-// The clearance of the part of the body between x0 and x1 (and its ends) at a sample's pose.
-// `local` is scratch for an obstacle's outline in the car's axes at that pose.
-float clearanceOf(const GuidePath::Sample& s, float x0, float x1, float back, float front,
-                  const std::vector<Bounded>& obstacles, GroundOutline& local) {
-  float best = std::numeric_limits<float>::infinity();
+// A square bound that is a little generous, so that a test against it never passes over
+// what the exact test, with its own rounding, would have counted.
+float generousSquare(float d) {
+  const float g = d * 1.0001f + 1e-4f;
+  return g * g;
+}
+
+// The clearances of the left part of the body (x from `left` to `middle`) and of the right part
+// (to `right`), from its back to its front, at a sample's pose; each kept only when within
+// kClearanceReach. `local` is scratch for an obstacle's outline in the car's axes at that pose.
+void clearancesAt(const GuidePath::Sample& s, const CarFootprint& car, float middle,
+                  const std::vector<Bounded>& obstacles, std::vector<Vec2>& local, float& leftBest,
+                  float& rightBest) {
+  leftBest = rightBest = std::numeric_limits<float>::infinity();
   const Vec2 right = rightOf(s.forward);
+  const float x0s[2] = {car.left, middle}, x1s[2] = {middle, car.right};
+  float* bests[2] = {&leftBest, &rightBest};
   for (const Bounded& b : obstacles) {
-    // The obstacle's circle against the part's rectangle, in the car's axes at this pose: most
-    // obstacles are nowhere near most of the path.
+    // Nothing comes nearer than touching.
+    if (leftBest <= 0 && rightBest <= 0) return;
+    // The obstacle's circle against each part's rectangle, in the car's axes at this pose:
+    // most obstacles are nowhere near most of the path.
     const Vec2 d = b.centre - s.position;
     const float x = d.x * right.x + d.y * right.y, z = d.x * s.forward.x + d.y * s.forward.y;
-    const float dx = std::max({x0 - x, 0.0f, x - x1}), dz = std::max({back - z, 0.0f, z - front});
-    const float atLeast = std::hypot(dx, dz) - b.radius;
-    if (atLeast > kClearanceReach || atLeast >= best) continue;
-    local.points.clear();
-    for (Vec2 p : b.outline->points) {
-      const Vec2 q = p - s.position;
-      local.points.push_back(
-          {q.x * right.x + q.y * right.y, q.x * s.forward.x + q.y * s.forward.y});
+    const float dz = std::max({car.back - z, 0.0f, z - car.front});
+    bool wanted[2] = {false, false};
+    for (int h = 0; h < 2; ++h) {
+      const float limit = std::min(kClearanceReach, *bests[h]);
+      if (limit <= 0) continue;
+      const float dx = std::max({x0s[h] - x, 0.0f, x - x1s[h]});
+      wanted[h] = dx * dx + dz * dz <= generousSquare(limit + b.radius);
     }
-    local.radius = b.outline->radius;
-    const float gap = gapToRectangle({x0, back}, {x1, front}, local);
-    if (gap <= kClearanceReach) best = std::min(best, gap);
+    if (!wanted[0] && !wanted[1]) continue;
+    const std::vector<Vec2>& points = b.outline->points;
+    local.resize(points.size());
+    float minX = std::numeric_limits<float>::infinity(), maxX = -minX, minZ = minX, maxZ = -minX;
+    for (size_t i = 0; i < points.size(); ++i) {
+      const Vec2 q = points[i] - s.position;
+      const Vec2 l{q.x * right.x + q.y * right.y, q.x * s.forward.x + q.y * s.forward.y};
+      local[i] = l;
+      minX = std::min(minX, l.x), maxX = std::max(maxX, l.x);
+      minZ = std::min(minZ, l.y), maxZ = std::max(maxZ, l.y);
+    }
+    // The outline's own box is a nearer bound than its circle, as cheap once it is in place.
+    const float gz = std::max({car.back - maxZ, 0.0f, minZ - car.front});
+    for (int h = 0; h < 2; ++h) {
+      if (!wanted[h]) continue;
+      const float limit = std::min(kClearanceReach, *bests[h]);
+      const float gx = std::max({x0s[h] - maxX, 0.0f, minX - x1s[h]});
+      if (gx * gx + gz * gz > generousSquare(limit + b.outline->radius)) continue;
+      const float gap = gapToRectangle({x0s[h], car.back}, {x1s[h], car.front}, local.data(),
+                                       local.size(), b.outline->radius);
+      if (gap <= kClearanceReach) *bests[h] = std::min(*bests[h], gap);
+    }
   }
-  return best;
 }
 
 }  // namespace
@@ -159,17 +189,15 @@ void sweptBounds(const GuidePath& path, const CarFootprint& car, Vec2& lo, Vec2&
 void measureClearances(GuidePath& path, const CarFootprint& car,
                        const std::vector<GroundOutline>& obstacles) {
   thread_local std::vector<Bounded> bounded;
+  thread_local std::vector<Vec2> local;
   bounded.clear();
   for (const GroundOutline& o : obstacles)
     if (!o.points.empty()) bounded.push_back(boundOf(o));
   const float middle = (car.left + car.right) / 2;
   path.firstTouch = -1;
-  GroundOutline local;
-  local.points.reserve(8);
   for (size_t i = 0; i < path.samples.size(); ++i) {
     GuidePath::Sample& s = path.samples[i];
-    s.leftClearance = clearanceOf(s, car.left, middle, car.back, car.front, bounded, local);
-    s.rightClearance = clearanceOf(s, middle, car.right, car.back, car.front, bounded, local);
+    clearancesAt(s, car, middle, bounded, local, s.leftClearance, s.rightClearance);
     if (path.firstTouch < 0 && (s.leftClearance <= 0 || s.rightClearance <= 0))
       path.firstTouch = static_cast<int>(i);
   }

@@ -25,6 +25,7 @@ struct CarFootprint {
   float bottom = 0.2f, top = 1.4f;   // its underside and roof (y): what it can touch
   float frontAxle = 1.3f;            // z of the front wheels, which steer
   float rearAxle = -1.25f;           // z of the rear wheels, which do not
+  bool operator==(const CarFootprint&) const = default;
 };
 
 // The car's footprint from its CarController (the axles) and the first solid box Collider on

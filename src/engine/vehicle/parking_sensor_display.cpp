@@ -103,9 +103,14 @@ void ParkingSensorDisplay::lateUpdate() {
   show(sensors && sensors->active());
   lit_.fill(-1);
   if (!showing_) return;
+  for (int s = 0; s < kSensorCount; ++s)
+    lit_[static_cast<size_t>(s)] = bandOf(sensors->readings()[static_cast<size_t>(s)]);
+  const Colouring now{lit_, idleColor, bandColors};
+  if (colouredKnown_ && now == coloured_) return;
+  coloured_ = now;
+  colouredKnown_ = true;
   for (int s = 0; s < kSensorCount; ++s) {
-    const int band = bandOf(sensors->readings()[static_cast<size_t>(s)]);
-    lit_[static_cast<size_t>(s)] = band;
+    const int band = lit_[static_cast<size_t>(s)];
     for (int b = 0; b < kSensorBands; ++b)
       if (Image* img = arcs_[static_cast<size_t>(s)][static_cast<size_t>(b)].get())
         img->color = b == band ? bandColors[static_cast<size_t>(b)] : idleColor;

@@ -60,6 +60,16 @@ class ParkingSensorDisplay : public Component {
   std::array<std::array<Ref<Image>, kSensorBands>, kSensorCount> arcs_;
   std::array<int, kSensorCount> lit_{};
   bool showing_ = true;
+  // What the arcs were last coloured for: a frame lighting the same bands in the same colours
+  // leaves them as they are.
+  struct Colouring {
+    std::array<int, kSensorCount> lit;
+    Color idle;
+    std::array<Color, kSensorBands> bands;
+    bool operator==(const Colouring&) const = default;
+  };
+  Colouring coloured_{};
+  bool colouredKnown_ = false;
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "engine/audio/audio.h"
 #include "engine/core/game_object.h"
@@ -38,11 +39,20 @@ std::array<SensorMount, kSensorCount> sensorMounts(const CarFootprint& car) {
   std::array<SensorMount, kSensorCount> m;
   // Left to right across each bumper: corner, centre, centre, corner.
   const float across[4] = {-0.8f, -0.3f, 0.3f, 0.8f};
-  const float turn[4] = {-kCornerTurn, 0, 0, kCornerTurn};
-  for (int i = 0; i < 4; ++i) {
+  // Where they look is the same for every car: worked out once.
+  static const std::array<Vec2, kSensorCount> axes = [] {
+    const float turn[4] = {-kCornerTurn, 0, 0, kCornerTurn};
+    std::array<Vec2, kSensorCount> a;
+    for (size_t i = 0; i < 4; ++i) {
+      a[i] = heading(turn[i], 1);
+      a[i + 4] = heading(turn[i], -1);
+    }
+    return a;
+  }();
+  for (size_t i = 0; i < 4; ++i) {
     const float x = middle + across[i] * halfWidth;
-    m[static_cast<size_t>(i)] = {{x, car.front}, heading(turn[i], 1)};
-    m[static_cast<size_t>(i + 4)] = {{x, car.back}, heading(turn[i], -1)};
+    m[i] = {{x, car.front}, axes[i]};
+    m[i + 4] = {{x, car.back}, axes[i + 4]};
   }
   return m;
 }
@@ -56,14 +66,21 @@ SensorReadings readSensors(const CarFootprint& car, const std::vector<GroundOutl
     Vec2 centre{0, 0};
     for (Vec2 p : o.points) centre = centre + p;
     centre = centre * (1.0f / static_cast<float>(o.points.size()));
-    float radius = 0;
-    for (Vec2 p : o.points) radius = std::max(radius, std::hypot(p.x - centre.x, p.y - centre.y));
-    radius += o.radius;
+    float radius2 = 0;
+    for (Vec2 p : o.points) {
+      const Vec2 d = p - centre;
+      radius2 = std::max(radius2, d.x * d.x + d.y * d.y);
+    }
+    const float radius = std::sqrt(radius2) + o.radius;
     for (size_t i = 0; i < mounts.size(); ++i) {
       const Vec2 d = centre - mounts[i].position;
-      const float far = std::hypot(d.x, d.y) - radius;
       const float ahead = d.x * mounts[i].axis.x + d.y * mounts[i].axis.y;
-      if (far > kSensorRange || (out[i] && far >= *out[i]) || ahead < -radius) continue;
+      // Wholly behind the sensor, or too far: squared distances, and bounds a little generous
+      // so that rounding never passes over a reading.
+      if (ahead < -(radius * 1.0001f + 1e-4f)) continue;
+      const float reach = std::min(kSensorRange, out[i] ? *out[i] : kSensorRange) + radius;
+      const float sure = reach * 1.0001f + 1e-4f;
+      if (d.x * d.x + d.y * d.y > sure * sure) continue;
       if (auto dist = nearestInSector(mounts[i].position, mounts[i].axis, kSensorHalfAngle,
                                       kSensorRange, o);
           dist && (!out[i] || *dist < *out[i]))
@@ -93,7 +110,8 @@ void ParkingSensors::lateUpdate() {
   const bool wasActive = active_;
   active_ = false;
   beeping_.reset();
-  if (!Settings::of(world()).getBool(kSetting)) return readings_.fill(std::nullopt);
+  static const std::string setting = kSetting;
+  if (!Settings::of(world()).getBool(setting)) return readings_.fill(std::nullopt);
   const CarController* car = gameObject().findComponent<CarController>();
   const DrivingControls* controls = car ? car->controls.get() : nullptr;
   if (!car || !car->driving() || !controls || !controls->isActiveAndEnabled())

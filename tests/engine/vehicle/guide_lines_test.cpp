@@ -154,3 +154,39 @@ TEST(GuideLinesInTheWorld, TheSettingSwitchesThemOffAndOn) {
 }
 
 }  // namespace
+
+namespace {
+
+// A frozen game predicts nothing anew, yet what is drawn keeps up: a new colour shows at once
+// and a car moved by hand takes its lines with it.
+TEST(GuideLinesInTheWorld, WhileFrozenTheLinesTakeANewColourAndFollowAMovedCar) {
+  DrivingWorld w{"car_saloon"};
+  w.seconds(0.2f);
+  w.t.world().time().setTimeScale(0);
+  w.steps(2);
+  const auto& marks = engine::GroundMarkings::of(w.t.world());
+  const std::vector<engine::MarkingVertex> before = marks.vertices();
+  ASSERT_FALSE(before.empty());
+
+  // Nothing stands near on the open ground: every quad is in the clear colour. (Two frames: the
+  // second is drawn where the first was.)
+  w.car().findComponent<GuideLines>()->clearColor = {0, 0, 1, 1};
+  w.steps(2);
+  ASSERT_EQ(marks.vertices().size(), before.size());
+  for (size_t i = 0; i < before.size(); ++i) {
+    const engine::MarkingVertex& v = marks.vertices()[i];
+    EXPECT_EQ(v.position, before[i].position) << "vertex " << i;
+    EXPECT_EQ(v.color.r, 0) << "vertex " << i;
+    EXPECT_EQ(v.color.b, 1) << "vertex " << i;
+  }
+
+  w.car().setPosition(w.car().position() + Vec3{3, 0, 0});
+  w.steps(2);
+  ASSERT_EQ(marks.vertices().size(), before.size());
+  for (size_t i = 0; i < before.size(); ++i) {
+    EXPECT_NEAR(marks.vertices()[i].position.x, before[i].position.x + 3, 1e-4f) << "vertex " << i;
+    EXPECT_NEAR(marks.vertices()[i].position.z, before[i].position.z, 1e-4f) << "vertex " << i;
+  }
+}
+
+}  // namespace

@@ -163,6 +163,20 @@ TEST(ParkingSensorsSetting, SwitchesTheSensorsAndTheirDisplayOff) {
   EXPECT_EQ(shown.litBands()[5], -1);
   EXPECT_TRUE(w.t.object("Hud/Sensors/FrontCentreLeft/Band2").activeInHierarchy());
 
+  // The lit arc takes its band's colour and keeps up with an edit of it while the reading
+  // holds.
+  auto colourOf = [&](const char* arc) {
+    return w.t.object(std::string("Hud/Sensors/FrontCentreLeft/") + arc)
+        .findComponent<engine::Image>()
+        ->color;
+  };
+  EXPECT_EQ(colourOf("Band2"), shown.bandColors[2]);
+  EXPECT_EQ(colourOf("Band1"), shown.idleColor);
+  w.t.object("Hud/Sensors").findComponent<ParkingSensorDisplay>()->bandColors[2] = {0, 0, 1, 1};
+  w.steps(1);
+  ASSERT_EQ(shown.litBands()[1], 2);
+  EXPECT_EQ(colourOf("Band2"), (engine::Color{0, 0, 1, 1}));
+
   engine::Settings::of(w.t.world()).setBool(ParkingSensors::kSetting, false);
   w.steps(1);
   EXPECT_FALSE(w.car().findComponent<ParkingSensors>()->active());
