@@ -1,5 +1,8 @@
 #include "engine/core/component.h"
 
+#include <atomic>
+#include <vector>
+
 #include "engine/core/game_object.h"
 #include "engine/core/reflection.h"
 #include "engine/core/routine.h"
@@ -7,7 +10,25 @@
 
 namespace engine {
 
+namespace detail {
+int nextComponentKind() {
+  static std::atomic<int> next{0};
+  return next++;
+}
+}  // namespace detail
+
 Component::~Component() = default;
+
+bool Component::learnKind(size_t kind, bool (*test)(const Component&)) const {
+  const bool is = test(*this);
+  // Every component of a class is of the same C++ type (ClassInfo::create makes it), so the
+  // answer for one holds for all of them.
+  if (kinds_) {
+    if (kind >= kinds_->size()) kinds_->resize(kind + 1, -1);
+    (*kinds_)[kind] = is ? 1 : 0;
+  }
+  return is;
+}
 
 const std::string& Component::className() const {
   return class_->name;

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "engine/core/object.h"
 #include "engine/core/physics_events.h"
@@ -31,7 +32,15 @@ class MissingComponentError : public std::runtime_error {
 namespace detail {
 template <typename T>
 struct HookDetector;
+// A small number for each C++ type components are looked up as (Component::as), handed out on
+// the first lookup; it indexes each class's remembered answers.
+int nextComponentKind();
+template <typename T>
+int componentKindOf() {
+  static const int kind = nextComponentKind();
+  return kind;
 }
+}  // namespace detail
 
 // The per-frame hooks a component class overrides, as bits (see Component's hooks).
 enum PerFrameHook : uint8_t { kFixedUpdateHook = 1, kUpdateHook = 2, kLateUpdateHook = 4 };
@@ -51,6 +60,18 @@ class Component : public Object {
   bool isActiveAndEnabled() const;
   bool started() const { return started_; }
   bool destroying() const { return destroying_; }
+
+  // This component as a T (its own class or one it derives from), or nullptr: what a
+  // dynamic_cast says, worked out once per component class and T and remembered in the class
+  // (ClassInfo), so looking components up by type every frame costs no walk of the type tree.
+  template <typename T>
+  T* as() {
+    return isKind<T>() ? static_cast<T*>(this) : nullptr;
+  }
+  template <typename T>
+  const T* as() const {
+    return isKind<T>() ? static_cast<const T*>(this) : nullptr;
+  }
 
   // Calls this component's operation `name` (public or private) after `seconds` of scaled
   // game time. Throws std::invalid_argument when the class has no such operation.
@@ -112,11 +133,28 @@ class Component : public Object {
   template <typename T>
   friend struct detail::HookDetector;
   void swallow(const char* what, const char* message);
+  template <typename T>
+  static bool isA(const Component& c) {
+    return dynamic_cast<const T*>(&c) != nullptr;
+  }
+  template <typename T>
+  bool isKind() const {
+    static_assert(std::is_base_of_v<Component, T>);
+    const auto kind = static_cast<size_t>(detail::componentKindOf<T>());
+    if (kinds_ && kind < kinds_->size())
+      if (const int8_t known = (*kinds_)[kind]; known >= 0) return known != 0;
+    return learnKind(kind, &isA<T>);
+  }
+  // Asks `test` whether this component is of the kind `kind` and, when it has a class,
+  // remembers the answer there.
+  bool learnKind(size_t kind, bool (*test)(const Component&)) const;
 
   GameObject* object_ = nullptr;
   World* world_ = nullptr;
   const ClassInfo* class_ = nullptr;
+  std::vector<int8_t>* kinds_ = nullptr;  // class_->kinds: what the class is known to be
   uint64_t sequence_ = 0;
+  size_t slotInWorld_ = 0;  // where it stands in the World's list of components
   bool enabled_ = true;
   bool awoken_ = false;
   bool enabledCalled_ = false;  // onEnable ran and onDisable has not

@@ -167,6 +167,7 @@ Component& GameObject::addComponent(const ClassInfo& cls) {
   c->object_ = this;
   c->world_ = world_;
   c->class_ = &cls;
+  c->kinds_ = &cls.kinds;
   Component& ref = *c;
   components_.push_back(std::move(c));
   world_->registerComponent(ref);

@@ -114,7 +114,7 @@ class GameObject : public Object {
   T* findComponent() const {
     for (const auto& c : components_)
       if (!c->destroying_)
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (T* t = c->as<T>()) return t;
     return nullptr;
   }
   // The first component of class T, or throws MissingComponentError naming the object.

@@ -13,58 +13,79 @@ void MotionSmoothing::restart(Entry& e, const GameObject& object) {
 }
 
 void MotionSmoothing::track(GameObject& object) {
-  Entry& e = entries_[&object];
-  if (e.id != object.id()) e = Entry{object.id(), 0, {}, {}, {}, {}};
-  if (e.count++ == 0) restart(e, object);
+  Entry* e = find(object);
+  if (!e) {
+    // An entry left by an object that went without leaving (its address now reused) is
+    // replaced.
+    if (auto it = at_.find(&object); it != at_.end()) removeAt(it->second);
+    at_[&object] = entries_.size();
+    e = &entries_.emplace_back();
+    e->object = &object;
+    e->id = object.id();
+  }
+  if (e->count++ == 0) restart(*e, object);
 }
 
 void MotionSmoothing::untrack(GameObject& object) {
-  auto it = entries_.find(&object);
-  if (it == entries_.end() || it->second.id != object.id()) return;
-  if (--it->second.count <= 0) entries_.erase(it);
+  auto it = at_.find(&object);
+  if (it == at_.end() || entries_[it->second].id != object.id()) return;
+  if (--entries_[it->second].count <= 0) removeAt(it->second);
+}
+
+void MotionSmoothing::removeAt(size_t i) {
+  at_.erase(entries_[i].object);
+  if (i + 1 != entries_.size()) {
+    entries_[i] = entries_.back();
+    at_[entries_[i].object] = i;
+  }
+  entries_.pop_back();
 }
 
 bool MotionSmoothing::tracked(const GameObject& object) const {
   return find(object) != nullptr;
 }
 
-const MotionSmoothing::Entry* MotionSmoothing::find(const GameObject& object) const {
+MotionSmoothing::Entry* MotionSmoothing::find(const GameObject& object) {
   if (entries_.empty()) return nullptr;
-  auto it = entries_.find(&object);
-  return it != entries_.end() && it->second.id == object.id() ? &it->second : nullptr;
+  auto it = at_.find(&object);
+  return it != at_.end() && entries_[it->second].id == object.id() ? &entries_[it->second]
+                                                                   : nullptr;
+}
+
+const MotionSmoothing::Entry* MotionSmoothing::find(const GameObject& object) const {
+  return const_cast<MotionSmoothing*>(this)->find(object);
 }
 
 void MotionSmoothing::snap(GameObject& object) {
-  auto it = entries_.find(&object);
-  if (it != entries_.end() && it->second.id == object.id()) restart(it->second, object);
+  if (Entry* e = find(object)) restart(*e, object);
 }
 
 void MotionSmoothing::snapAll() {
-  for (auto& [object, e] : entries_)
-    if (registry::lookup(e.id)) restart(e, *object);
+  for (Entry& e : entries_)
+    if (registry::lookup(e.id)) restart(e, *e.object);
 }
 
 void MotionSmoothing::beforeSteps() {
-  for (auto it = entries_.begin(); it != entries_.end();) {
+  for (size_t i = 0; i < entries_.size();) {
+    Entry& e = entries_[i];
     // An object destroyed without leaving (its World went first) is forgotten here.
-    if (!registry::lookup(it->second.id)) {
-      it = entries_.erase(it);
+    if (!registry::lookup(e.id)) {
+      removeAt(i);
       continue;
     }
-    const GameObject& o = *it->first;
-    Entry& e = it->second;
+    const GameObject& o = *e.object;
     if (o.localPosition() != e.toPosition || o.localRotation() != e.toRotation) restart(e, o);
-    ++it;
+    ++i;
   }
 }
 
 void MotionSmoothing::stepped() {
-  for (auto& [object, e] : entries_) {
+  for (Entry& e : entries_) {
     if (!registry::lookup(e.id)) continue;
     e.fromPosition = e.toPosition;
     e.fromRotation = e.toRotation;
-    e.toPosition = object->localPosition();
-    e.toRotation = object->localRotation();
+    e.toPosition = e.object->localPosition();
+    e.toRotation = e.object->localRotation();
   }
 }
 

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/math.h"
 #include "engine/core/object.h"
@@ -54,15 +55,22 @@ class MotionSmoothing {
 
  private:
   struct Entry {
+    const GameObject* object = nullptr;  // valid while `id` is live
     ObjectId id;
     int count = 0;
     Vec3 fromPosition, toPosition;  // after the step before last, after the last step
     Quat fromRotation, toRotation;
   };
+  Entry* find(const GameObject& object);
   const Entry* find(const GameObject& object) const;
   static void restart(Entry& e, const GameObject& object);
+  // Takes entries_[i] out (the last entry takes its place).
+  void removeAt(size_t i);
 
-  std::unordered_map<const GameObject*, Entry> entries_;
+  // The tracked objects, in no particular order (each is handled on its own), packed so that
+  // the passes over all of them each step walk one array; `at_` finds an object's entry.
+  std::vector<Entry> entries_;
+  std::unordered_map<const GameObject*, size_t> at_;
   float fraction_ = 0;
 };
 

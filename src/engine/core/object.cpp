@@ -5,15 +5,12 @@
 namespace engine::registry {
 namespace {
 
-struct Slot {
-  Object* object = nullptr;
-  uint32_t generation = 0;
-};
+using detail::Slot;
 
-// Index 0 is never handed out, so ObjectId{} stays null.
+// Never destroyed, so an object that goes while the program exits still finds its slot.
 std::vector<Slot>& slots() {
-  static std::vector<Slot> s(1);
-  return s;
+  static auto* s = new std::vector<Slot>(1);  // index 0, never handed out
+  return *s;
 }
 std::vector<uint32_t>& freeList() {
   static std::vector<uint32_t> f;
@@ -31,6 +28,7 @@ ObjectId allocate(Object* object) {
   } else {
     index = static_cast<uint32_t>(s.size());
     s.push_back({});
+    detail::slotTable = {s.data(), s.size()};
   }
   Slot& slot = s[index];
   slot.generation += 1;
@@ -46,13 +44,6 @@ void release(ObjectId id) {
   if (slot.generation != id.generation) return;
   slot.object = nullptr;
   freeList().push_back(id.index);
-}
-
-Object* lookup(ObjectId id) {
-  auto& s = slots();
-  if (id.index == 0 || id.index >= s.size()) return nullptr;
-  const Slot& slot = s[id.index];
-  return slot.generation == id.generation ? slot.object : nullptr;
 }
 
 bool wasAllocated(ObjectId id) {

@@ -9,6 +9,7 @@
 // Only the engine's main thread touches objects; nothing here locks.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -34,9 +35,33 @@ class DeadReferenceError : public std::runtime_error {
 namespace registry {
 ObjectId allocate(Object* object);
 void release(ObjectId id);
-Object* lookup(ObjectId id);  // nullptr when null or dead
+// nullptr when null or dead. Every live reference is checked through it, many times a frame,
+// so it is inline.
+inline Object* lookup(ObjectId id);
 // True when `id` was once allocated (so a failed lookup means "destroyed", not "never set").
 bool wasAllocated(ObjectId id);
+
+namespace detail {
+struct Slot {
+  Object* object = nullptr;
+  uint32_t generation = 0;
+};
+// Every slot handed out, by index (index 0 is never handed out, so ObjectId{} stays null): a
+// view of the registry's own list, updated whenever that grows. Constant-initialised, so it
+// is there before any object is made.
+struct SlotTable {
+  const Slot* data = nullptr;
+  size_t size = 0;
+};
+inline constinit SlotTable slotTable;
+}  // namespace detail
+
+inline Object* lookup(ObjectId id) {
+  const detail::SlotTable& t = detail::slotTable;
+  if (id.index == 0 || id.index >= t.size) return nullptr;
+  const detail::Slot& slot = t.data[id.index];
+  return slot.generation == id.generation ? slot.object : nullptr;
+}
 }  // namespace registry
 
 class Object {

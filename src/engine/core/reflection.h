@@ -314,6 +314,9 @@ class ClassInfo {
   std::vector<FieldInfo> fields;
   std::vector<OperationInfo> operations;
   std::vector<SharedFlagInfo> sharedFlags;
+  // Whether this class is each kind components are looked up as (Component::as), by kind
+  // number: -1 not asked yet, 0 no, 1 yes. Filled in as lookups ask; main thread only.
+  mutable std::vector<int8_t> kinds;
 
   const FieldInfo* findField(const std::string& n) const;
   const OperationInfo* findOperation(const std::string& n) const;

@@ -146,6 +146,7 @@ void World::forEachObject(const std::function<void(GameObject&)>& fn) const {
 
 void World::registerComponent(Component& c) {
   c.sequence_ = nextSequence_++;
+  c.slotInWorld_ = components_.size();
   components_.push_back(&c);
   unsorted_ = true;
   if (!building_ && c.object_->activeInHierarchy()) activated(c);
@@ -190,6 +191,7 @@ void World::sortComponents() {
     int oa = a->class_->executionOrder, ob = b->class_->executionOrder;
     return oa != ob ? oa < ob : a->sequence_ < b->sequence_;
   });
+  for (size_t i = 0; i < components_.size(); ++i) components_[i]->slotInWorld_ = i;
   unsorted_ = false;
   hookListsStale_ = true;
 }
@@ -372,13 +374,25 @@ void World::flushDestroyed() {
         destroyNow(*go);
       } else if (auto* c = dynamic_cast<Component*>(obj)) {
         if (c->awoken_) callHook(*c, "onDestroy", [c] { c->onDestroy(); });
-        std::erase(components_, c);
-        hookListsStale_ = true;
+        forget(*c);
         auto& list = c->object_->components_;
         std::erase_if(list, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
       }
     }
   }
+  // The components that went leave holes in the list; closing them in one pass keeps a scene
+  // change from costing a walk of the whole list for every component destroyed.
+  if (holes_) {
+    holes_ = false;
+    std::erase(components_, nullptr);
+    for (size_t i = 0; i < components_.size(); ++i) components_[i]->slotInWorld_ = i;
+  }
+}
+
+void World::forget(Component& c) {
+  components_[c.slotInWorld_] = nullptr;
+  holes_ = true;
+  hookListsStale_ = true;
 }
 
 void World::noteMoved(GameObject& object) {
@@ -401,8 +415,7 @@ void World::destroyNow(GameObject& object) {
       Component* p = c.get();
       callHook(*p, "onDestroy", [p] { p->onDestroy(); });
     }
-  for (auto& c : object.components_) std::erase(components_, c.get());
-  hookListsStale_ = true;
+  for (auto& c : object.components_) forget(*c);
   if (object.parent_)
     std::erase(object.parent_->children_, &object);
   else

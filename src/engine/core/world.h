@@ -221,18 +221,19 @@ class World {
   }
 
   // The first system that is a T, or nullptr. Components reach run-wide services this way
-  // every frame (X::of(world)), so a hit is remembered by type.
+  // every frame (X::of(world)), and ask for ones a run may not have (the window's UI input in
+  // a headless run), so the answer, found or not, is remembered by type until a system is
+  // added.
   template <typename T>
   T* findSystem() const {
     const std::type_info* type = &typeid(T);
     for (const auto& [knownType, system] : foundSystems_)
       if (knownType == type) return static_cast<T*>(system);
+    T* found = nullptr;
     for (const auto& s : systems_)
-      if (auto* t = dynamic_cast<T*>(s.get())) {
-        foundSystems_.emplace_back(type, t);
-        return t;
-      }
-    return nullptr;
+      if ((found = dynamic_cast<T*>(s.get()))) break;
+    foundSystems_.emplace_back(type, found);
+    return found;
   }
 
  private:
@@ -252,6 +253,8 @@ class World {
   void takeSnapshot(uint8_t hook);
   void flushDestroyed();
   void destroyNow(GameObject& object);
+  // Leaves a hole where `c` was in components_, closed at the end of flushDestroyed.
+  void forget(Component& c);
   void changeScene();
   void runRoutinesDue();
   void markDestroying(GameObject& object);
@@ -270,15 +273,18 @@ class World {
   std::unique_ptr<SceneSource> sceneSource_;
   std::vector<std::unique_ptr<WorldSystem>> systems_;
   std::vector<std::pair<const std::type_info*, std::unique_ptr<WorldService>>> services_;
-  // findSystem's hits: the system found for a type (as void*, cast back by findSystem<T>); a
-  // handful of entries, compared by the address of the type's typeid.
+  // findSystem's answers: the system found for a type (as void*, cast back by findSystem<T>),
+  // or nullptr for none; a handful of entries, compared by the address of the type's typeid.
   mutable std::vector<std::pair<const std::type_info*, void*>> foundSystems_;
 
   // Before objects_, so it outlives them (a watched object leaves it when it goes).
   std::vector<GameObject*> moved_;  // watched objects that moved (takeMovedObjects)
   std::unordered_map<const GameObject*, std::unique_ptr<GameObject>> objects_;
   std::vector<GameObject*> roots_;
-  std::vector<Component*> components_;  // sorted by (execution order, creation) when !unsorted_
+  // Sorted by (execution order, creation) when !unsorted_; each component knows its place
+  // (Component::slotInWorld_). Only while flushDestroyed runs does it hold holes (nullptr).
+  std::vector<Component*> components_;
+  bool holes_ = false;
   std::vector<Component*> snapshot_;
   bool unsorted_ = false;
   // components_ of the classes that override fixedUpdate, update, lateUpdate (in that order);

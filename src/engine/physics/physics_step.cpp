@@ -15,9 +15,9 @@ namespace {
 template <typename BodyFn, typename ColliderFn>
 void forRecordsOf(const GameObject& o, BodyFn&& onBody, ColliderFn&& onCollider) {
   for (const auto& c : o.components()) {
-    if (auto* rb = dynamic_cast<Rigidbody*>(c.get())) {
+    if (auto* rb = c->as<Rigidbody>()) {
       if (BodyRecord* b = rb->record(); b && b->inWorld) onBody(*b);
-    } else if (auto* col = dynamic_cast<Collider*>(c.get())) {
+    } else if (auto* col = c->as<Collider>()) {
       if (ColliderRecord* r = col->record(); r && (r->object || r->group)) onCollider(*r);
     }
   }

@@ -152,11 +152,11 @@ void DrawListBuilder::collect(World& world, GameObject& o, const Mat4& parent, C
   Mat4 model = parent * Mat4::trs(position, rotation, o.localScale());
   for (const auto& c : o.components()) {
     if (!c->enabled() || c->destroying()) continue;
-    if (auto* r = dynamic_cast<MeshRenderer*>(c.get())) {
+    if (auto* r = c->as<MeshRenderer>()) {
       if (r->visible) addRenderer(world, *r, model);
-    } else if (auto* cam = dynamic_cast<Camera*>(c.get())) {
+    } else if (auto* cam = c->as<Camera>()) {
       if (!camera || cam->depth > camera->depth) camera = cam;
-    } else if (auto* s = dynamic_cast<Sun*>(c.get())) {
+    } else if (auto* s = c->as<Sun>()) {
       if (!sun) sun = s;
     }
   }

@@ -60,7 +60,7 @@ ReplaySystem& ReplaySystem::of(World& world) {
 }
 
 void ReplaySystem::addRewindable(std::type_index type,
-                                 std::function<std::vector<float>(Component&)> save,
+                                 std::function<void(Component&, std::vector<float>&)> save,
                                  std::function<void(Component&, const std::vector<float>&)> load) {
   for (Rewindable& r : rewindables_)
     if (r.type == type) {
@@ -73,10 +73,11 @@ void ReplaySystem::addRewindable(std::type_index type,
 
 void ReplaySystem::attach(World& world) {
   world_ = &world;
-  addRewindable<Animator>([](Animator& a) { return std::vector<float>{a.elapsed()}; },
-                          [](Animator& a, const std::vector<float>& v) {
-                            if (!v.empty()) a.setElapsed(v[0]);
-                          });
+  addRewindable<Animator>(
+      [](Animator& a, std::vector<float>& into) { into.push_back(a.elapsed()); },
+      [](Animator& a, const std::vector<float>& v) {
+        if (!v.empty()) a.setElapsed(v[0]);
+      });
   world.addPressObserver([this](const std::vector<OperationCall>& calls) { onPress(calls); });
 }
 
@@ -111,7 +112,7 @@ void ReplaySystem::beginAttempt(GameObject& car,
   if (auto* rb = car.findComponent<Rigidbody>()) bodies_.push_back({rb, car.path(), -1, {}});
   w.forEachObject([&](GameObject& o) {
     for (const auto& c : o.components()) {
-      if (auto* rb = dynamic_cast<Rigidbody*>(c.get()); rb && &o != &car)
+      if (auto* rb = c->as<Rigidbody>(); rb && &o != &car)
         bodies_.push_back({rb, o.path(), -1, {}});
       for (size_t k = 0; k < rewindables_.size(); ++k)
         if (std::type_index(typeid(*c)) == rewindables_[k].type)
@@ -241,10 +242,8 @@ void ReplaySystem::capture(Moment& m) const {
     Component* c = components_[i].component.get();
     auto& [enabled, state] = m.components[i];
     enabled = c && c->enabled();
-    if (c)
-      state = rewindables_[components_[i].kind].save(*c);
-    else
-      state.clear();
+    state.clear();
+    if (c) rewindables_[components_[i].kind].save(*c, state);
   }
 }
 

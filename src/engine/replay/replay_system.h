@@ -90,17 +90,21 @@ class ReplaySystem : public WorldSystem {
   void holdRewindThisFrame() { buttonHeld_ = true; }
   void holdRewind(bool held) { scriptHeld_ = held; }
 
-  // A component class whose state a rewind puts back: `save` gives its state as numbers and
-  // `load` takes them back (its enabled state is kept as well). Components of the class present
-  // when an attempt begins are kept. Adding a class again replaces its functions. The engine's
-  // own animators are rewindable from the start.
+  // A component class whose state a rewind puts back: `save` appends its state as numbers to
+  // the (empty) list it is given, every physics step, into a list kept from an earlier step so
+  // that saving allocates nothing, and `load` takes them back (its enabled state is kept as
+  // well). Components of the class present when an attempt begins are kept. Adding a class
+  // again replaces its functions. The engine's own animators are rewindable from the start.
   template <typename T>
-  void addRewindable(std::function<std::vector<float>(T&)> save,
+  void addRewindable(std::function<void(T&, std::vector<float>&)> save,
                      std::function<void(T&, const std::vector<float>&)> load) {
-    addRewindable(typeid(T), [save](Component& c) { return save(static_cast<T&>(c)); },
-                  [load](Component& c, const std::vector<float>& v) { load(static_cast<T&>(c), v); });
+    addRewindable(
+        typeid(T),
+        [save](Component& c, std::vector<float>& into) { save(static_cast<T&>(c), into); },
+        [load](Component& c, const std::vector<float>& v) { load(static_cast<T&>(c), v); });
   }
-  void addRewindable(std::type_index type, std::function<std::vector<float>(Component&)> save,
+  void addRewindable(std::type_index type,
+                     std::function<void(Component&, std::vector<float>&)> save,
                      std::function<void(Component&, const std::vector<float>&)> load);
 
   // --- WorldSystem ---
@@ -126,7 +130,7 @@ class ReplaySystem : public WorldSystem {
   };
   struct Rewindable {
     std::type_index type;
-    std::function<std::vector<float>(Component&)> save;
+    std::function<void(Component&, std::vector<float>&)> save;
     std::function<void(Component&, const std::vector<float>&)> load;
   };
 

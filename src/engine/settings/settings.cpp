@@ -57,6 +57,7 @@ void Settings::define(Definition def) {
   e.value = normalised(e, def.defaultValue, &why);
   if (!why.empty()) throw std::logic_error("setting '" + def.name + "': its default " + why);
   entries_.emplace(def.name, std::move(e));
+  ++changes_;
 }
 
 void Settings::defineBool(const std::string& name, bool defaultValue) {
@@ -164,6 +165,7 @@ void Settings::set(const std::string& name, const std::string& value) {
   if (!why.empty()) throw std::invalid_argument("setting '" + name + "' " + why);
   if (v == e.value) return;
   e.value = std::move(v);
+  ++changes_;
   // Over a copy: a listener may add or remove listeners.
   auto listeners = listeners_;
   for (auto& [id, fn] : listeners) fn(name);

@@ -14,6 +14,7 @@
 // settings file and saves it after each change (settings_file.h).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <stdexcept>
@@ -72,6 +73,11 @@ class Settings {
   // Whether `value` is acceptable for `name`; when not, `why` says what the setting accepts.
   [[nodiscard]] bool accepts(const std::string& name, const std::string& value, std::string* why) const;
 
+  // Counts every change of a value and every new name: what a reader took from the settings
+  // still holds while this count stays what it was then, so a value read every frame can be
+  // read again only when it may have changed.
+  uint64_t changes() const { return changes_; }
+
   // Called after any value changes, with its name. Returns an id for removeListener.
   using Listener = std::function<void(const std::string& name)>;
   int addListener(Listener fn);
@@ -90,6 +96,7 @@ class Settings {
   std::map<std::string, Entry> entries_;
   std::map<int, Listener> listeners_;
   int nextListener_ = 1;
+  uint64_t changes_ = 0;
 };
 
 }  // namespace engine

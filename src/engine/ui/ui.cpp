@@ -76,25 +76,51 @@ float contentScaleOf(const GameObject& object) {
 }
 
 UiBox layoutBox(const GameObject& object, Vec2 canvasSize) {
-  const UiRect* rect = object.findComponent<UiRect>();
-  const GameObject* parent = object.parent();
-  UiBox parentBox{0, 0, canvasSize.x, canvasSize.y};
-  const bool underRect = parent && !parent->findComponent<Canvas>();
-  if (underRect) parentBox = layoutBox(*parent, canvasSize);
-  if (!rect) return parentBox;
-  const UiRect* parentRect = underRect ? parent->findComponent<UiRect>() : nullptr;
-  const Vec2 shift = parentRect ? parentRect->contentShift : Vec2{0, 0};
-  const float scale = contentScaleOf(object);
-  float ax0 = parentBox.x + parentBox.w * rect->anchorMin.x;
-  float ay0 = parentBox.y + parentBox.h * rect->anchorMin.y;
-  float ax1 = parentBox.x + parentBox.w * rect->anchorMax.x;
-  float ay1 = parentBox.y + parentBox.h * rect->anchorMax.y;
-  float w = (ax1 - ax0) + rect->size.x * scale;
-  float h = (ay1 - ay0) + rect->size.y * scale;
-  float px = (ax0 + ax1) * 0.5f + rect->offset.x * scale + shift.x;
-  float py = (ay0 + ay1) * 0.5f + rect->offset.y * scale + shift.y;
-  // With a stretched anchor the pivot sits in the span; `offset` then moves the whole box.
-  return {px - w * rect->pivot.x, py - h * rect->pivot.y, w, h};
+  // The rectangles of the object and of the parents it is laid out in, nearest first, up to
+  // its canvas (null where an object has none): each component is looked up once, though the
+  // layout below reads them level by level.
+  constexpr std::size_t kUsualDepth = 16;
+  const UiRect* onStack[kUsualDepth];
+  std::vector<const UiRect*> deeper;  // past kUsualDepth levels
+  std::size_t levels = 0;
+  auto add = [&](const UiRect* rect) {
+    if (levels < kUsualDepth)
+      onStack[levels] = rect;
+    else
+      deeper.push_back(rect);
+    ++levels;
+  };
+  auto rectAt = [&](std::size_t level) {
+    return level < kUsualDepth ? onStack[level] : deeper[level - kUsualDepth];
+  };
+  add(object.findComponent<UiRect>());
+  for (const GameObject* p = object.parent(); p && !p->findComponent<Canvas>(); p = p->parent())
+    add(p->findComponent<UiRect>());
+  // From the outermost level in: each box is laid out in the one above it, the outermost in
+  // the canvas.
+  UiBox box{0, 0, canvasSize.x, canvasSize.y};
+  for (std::size_t level = levels; level-- > 0;) {
+    const UiRect* rect = rectAt(level);
+    if (!rect) continue;  // an object without a rectangle lays its children out in its parent's
+    const UiRect* parentRect = level + 1 < levels ? rectAt(level + 1) : nullptr;
+    const Vec2 shift = parentRect ? parentRect->contentShift : Vec2{0, 0};
+    // What the rectangles above multiply this one by, nearest first (contentScaleOf).
+    float scale = 1;
+    for (std::size_t above = level + 1; above < levels; ++above)
+      if (const UiRect* r = rectAt(above)) scale *= r->contentScale;
+    const UiBox parentBox = box;
+    float ax0 = parentBox.x + parentBox.w * rect->anchorMin.x;
+    float ay0 = parentBox.y + parentBox.h * rect->anchorMin.y;
+    float ax1 = parentBox.x + parentBox.w * rect->anchorMax.x;
+    float ay1 = parentBox.y + parentBox.h * rect->anchorMax.y;
+    float w = (ax1 - ax0) + rect->size.x * scale;
+    float h = (ay1 - ay0) + rect->size.y * scale;
+    float px = (ax0 + ax1) * 0.5f + rect->offset.x * scale + shift.x;
+    float py = (ay0 + ay1) * 0.5f + rect->offset.y * scale + shift.y;
+    // With a stretched anchor the pivot sits in the span; `offset` then moves the whole box.
+    box = {px - w * rect->pivot.x, py - h * rect->pivot.y, w, h};
+  }
+  return box;
 }
 
 void forEachUiObjectInDrawOrder(World& world, const std::function<void(GameObject&)>& fn) {

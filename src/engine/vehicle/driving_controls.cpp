@@ -28,7 +28,7 @@ void forEachUnder(GameObject& root, const std::function<void(T&)>& fn) {
     GameObject* o = stack.back();
     stack.pop_back();
     for (const auto& c : o->components())
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !t->destroying()) fn(*t);
+      if (auto* t = c->as<T>(); t && !t->destroying()) fn(*t);
     for (GameObject* child : o->children()) stack.push_back(child);
   }
 }
@@ -67,7 +67,11 @@ float DrivingControls::tiltSteer() const {
 }
 
 void DrivingControls::followFeel() {
-  feel_ = SteeringFeel::from(Settings::of(world()));
+  const Settings& settings = Settings::of(world());
+  if (feelRead_ && feelChanges_ == settings.changes()) return;
+  feel_ = SteeringFeel::from(settings);
+  feelRead_ = true;
+  feelChanges_ = settings.changes();
 }
 
 void DrivingControls::onEnable() {

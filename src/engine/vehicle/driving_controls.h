@@ -64,6 +64,9 @@ class DrivingControls : public Component {
   int shownMode_ = -1;  // the mode whose controls are shown, -1 before the first
   mutable const VehicleSwitches* switches_ = nullptr;
   SteeringFeel feel_;
+  // The settings' change count feel_ was read at (Settings::changes).
+  bool feelRead_ = false;
+  uint64_t feelChanges_ = 0;
 };
 
 // An on-screen steering wheel: press on it and drag round to turn it (clockwise steers right),

@@ -142,7 +142,7 @@ void FollowCamera::measureTarget(GameObject& car) {
   const Vec3 scale = car.lossyScale();
   std::function<void(GameObject&)> visit = [&](GameObject& o) {
     for (const auto& comp : o.components()) {
-      const auto* col = dynamic_cast<const Collider*>(comp.get());
+      const auto* col = comp->as<Collider>();
       if (!col || col->isTrigger || col->shape != Collider::Shape::Box) continue;
       for (int corner = 0; corner < 8; ++corner) {
         const Vec3 local{col->center.x + ((corner & 1) ? 0.5f : -0.5f) * col->size.x,

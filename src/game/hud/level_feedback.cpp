@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <string>
 
 #include "engine/audio/audio.h"
@@ -25,7 +24,10 @@ const HitCheck* hitCheckOf(const engine::Ref<engine::GameObject>& gameManager) {
   return car ? car->findComponent<HitCheck>() : nullptr;
 }
 
-void forEachImage(engine::GameObject& root, const std::function<void(engine::Image&)>& fn) {
+// Every Image at or under `root`, depth first (a template, so the walk each frame allocates
+// nothing for the callback).
+template <typename Fn>
+void forEachImage(engine::GameObject& root, Fn&& fn) {
   if (auto* image = root.findComponent<engine::Image>()) fn(*image);
   for (engine::GameObject* child : root.children()) forEachImage(*child, fn);
 }

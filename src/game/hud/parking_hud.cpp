@@ -81,7 +81,8 @@ void BayIndicator::moveClearOfHud(engine::GameObject& piece) {
   auto* rect = piece.findComponent<engine::UiRect>();
   if (!rect) return;
   const engine::Vec2 canvas = engine::canvasSizeOf(piece);
-  std::vector<engine::UiBox> hud;
+  std::vector<engine::UiBox>& hud = hudBoxes_;
+  hud.clear();
   for (const engine::Ref<engine::GameObject>& ref : keepClearOf)
     if (const engine::GameObject* o = ref.get(); o && drawnNow(*o))
       hud.push_back(engine::layoutBox(*o, canvas));

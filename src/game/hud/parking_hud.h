@@ -10,6 +10,7 @@
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/reflection.h"
+#include "engine/ui/ui.h"
 
 namespace game {
 
@@ -51,6 +52,7 @@ class BayIndicator : public engine::Component {
   void lateUpdate() override;
   void moveClearOfHud(engine::GameObject& piece);
   Showing showing_ = Showing::Nothing;
+  std::vector<engine::UiBox> hudBoxes_;  // moveClearOfHud's, kept to spare an allocation a frame
 };
 
 // A line saying how straight and centred the car stands, shown while it is near the bay.

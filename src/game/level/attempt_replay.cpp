@@ -67,7 +67,7 @@ void AttemptReplay::start() {
   engine::Settings::of(world()).defineBool(engine::kGhostSetting, true);
   engine::ReplaySystem& replay = engine::ReplaySystem::of(world());
   replay.addRewindable<BezierMover>(
-      [](BezierMover& m) { return std::vector<float>{m.pathParameter()}; },
+      [](BezierMover& m, std::vector<float>& into) { into.push_back(m.pathParameter()); },
       [](BezierMover& m, const std::vector<float>& v) {
         if (!v.empty()) m.setPathParameter(v[0]);
       });

@@ -6,10 +6,11 @@
 #include <cmath>
 #include <memory>
 
+#include "engine/settings/settings.h"
 #include "engine/ui/ui.h"
 #include "engine/ui/ui_input.h"
-#include "vehicle_world.h"
 #include "engine/vehicle/vehicle_switches.h"
+#include "vehicle_world.h"
 
 using engine::Vec2;
 using vehicle_testing::DrivingWorld;
@@ -249,6 +250,24 @@ TEST(DrivingControls, TiltSteersInProportionToTheRollWithADeadZoneAndNothingLyin
   rolled(30);
   w.input().hasAccelerometer = false;  // a desktop
   EXPECT_EQ(panel.tiltSteer(), 0);
+}
+
+TEST(DrivingControls, AChangedSteeringSettingShapesTheNextFramesSteering) {
+  DrivingWorld w;
+  engine::VehicleSwitches::of(w.t.world()) = {false, true};  // tilt: shaped by the settings
+  tiltRight(w);
+  auto& panel = *w.panel().findComponent<engine::DrivingControls>();
+  auto& settings = engine::Settings::of(w.t.world());
+  w.steps(1);
+  const float before = panel.command().steer;
+  EXPECT_GT(before, 0);
+  settings.setInt("steering.deadzone", 90);  // more than this roll reaches
+  w.steps(1);
+  EXPECT_EQ(panel.command().steer, 0) << "the dead zone set during the drive is used at once";
+  settings.setInt("steering.deadzone", 5);
+  settings.setInt("steering.sensitivity", 100);
+  w.steps(1);
+  EXPECT_GT(panel.command().steer, before) << "and so is a higher sensitivity";
 }
 
 }  // namespace
