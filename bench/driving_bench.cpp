@@ -24,11 +24,11 @@
 #include <string>
 #include <vector>
 
+#include "headless_game.h"
 #include "engine/audio/audio.h"
 #include "engine/automation/console.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics_world.h"
-#include "engine/platform/headless.h"
 #include "engine/register.h"
 #include "engine/scene/scene_files.h"
 #include "engine/settings/settings.h"
@@ -86,17 +86,10 @@ struct Run {
 };
 
 // One headless game, as `fourcorners --headless --script` builds it.
-struct Game {
-  engine::ClassRegistry classes;
-  std::unique_ptr<engine::World> world;
+struct Game : bench::HeadlessGame {
   bool reportedFailure_ = false;
 
   explicit Game(bool aids) {
-    engine::registerEngineClasses(classes);
-    game::registerGameClasses(classes);
-    classes.resetSharedFlags();  // each round is an app start
-    world = std::make_unique<engine::World>(classes);
-    world->setDevice(std::make_unique<engine::HeadlessDevice>(world->log()));
     engine::installAudio(*world, std::make_unique<engine::AudioSystem>());
     world->setSceneSource(std::make_unique<engine::SceneFiles>(FC_SOURCE_DATA_DIR));
     engine::Settings& settings = engine::Settings::of(*world);

@@ -21,12 +21,12 @@
 #include <sstream>
 #include <string>
 
+#include "headless_game.h"
 #include "engine/audio/audio.h"
 #include "engine/automation/console.h"
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
-#include "engine/platform/headless.h"
 #include "engine/register.h"
 #include "engine/scene/scene_files.h"
 #include "engine/vehicle/car_controller.h"
@@ -132,12 +132,8 @@ struct Result {
 };
 
 Result drive(int level) {
-  engine::ClassRegistry classes;
-  engine::registerEngineClasses(classes);
-  game::registerGameClasses(classes);
-  classes.resetSharedFlags();
-  auto world = std::make_unique<engine::World>(classes);
-  world->setDevice(std::make_unique<engine::HeadlessDevice>(world->log()));
+  bench::HeadlessGame game;
+  engine::World* world = game.world.get();
   engine::installAudio(*world, std::make_unique<engine::AudioSystem>());
   world->setSceneSource(std::make_unique<engine::SceneFiles>(FC_SOURCE_DATA_DIR));
 

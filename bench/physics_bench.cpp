@@ -12,12 +12,10 @@
 #include <cstdlib>
 #include <vector>
 
+#include "headless_game.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics_world.h"
-#include "engine/platform/headless.h"
-#include "engine/register.h"
 #include "engine/scene/scene_files.h"
-#include "game/register.h"
 
 namespace {
 
@@ -34,17 +32,10 @@ const Leg kDrive[] = {
     {2.0f, 0.57f, 0, 0}, {2.1f, 0, 0, 0},        {0.4f, 0, 0, 0.6f},      {2.0f, 0, 0, 0},
 };
 
-struct Game {
-  engine::ClassRegistry classes;
-  std::unique_ptr<engine::World> world;
+struct Game : bench::HeadlessGame {
   std::string scene;
 
   Game() {
-    engine::registerEngineClasses(classes);
-    game::registerGameClasses(classes);
-    classes.resetSharedFlags();  // each round is an app start
-    world = std::make_unique<engine::World>(classes);
-    world->setDevice(std::make_unique<engine::HeadlessDevice>(world->log()));
     auto files = std::make_unique<engine::SceneFiles>(FC_SOURCE_DATA_DIR);
     scene = files->addSceneFile(FC_FIXTURE);
     world->setSceneSource(std::move(files));

@@ -19,12 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "headless_game.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics_world.h"
-#include "engine/platform/headless.h"
-#include "engine/register.h"
 #include "engine/scene/scene_files.h"
-#include "game/register.h"
 
 namespace {
 
@@ -80,12 +78,8 @@ struct Result {
 };
 
 Result measure(const Case& c, int frames, const std::filesystem::path& dir) {
-  engine::ClassRegistry classes;
-  engine::registerEngineClasses(classes);
-  game::registerGameClasses(classes);
-  classes.resetSharedFlags();
-  auto world = std::make_unique<engine::World>(classes);
-  world->setDevice(std::make_unique<engine::HeadlessDevice>(world->log()));
+  bench::HeadlessGame game;
+  engine::World* world = game.world.get();
   const auto file =
       dir / ("scaling_" + std::to_string(c.staticBoxes) + "_" + std::to_string(c.activeBoxes) +
              "_" + std::to_string(c.cars) + "_" + std::to_string(c.yardBoxes) + ".json");

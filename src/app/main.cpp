@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <future>
 #include <iostream>
 #include <optional>
 #include <sstream>
@@ -19,10 +18,8 @@
 #include "engine/core/version.h"
 #include "engine/core/world.h"
 #include "engine/platform/crash_report.h"
-#include "engine/platform/gl_driver_warm_up.h"
 #include "engine/platform/headless.h"
 #include "engine/platform/log_file.h"
-#include "engine/platform/sdl_window.h"
 #include "engine/platform/user_dirs.h"
 #include "engine/platform/window_commands.h"
 #include "engine/platform/windowed_app.h"
@@ -212,15 +209,11 @@ int runScript(engine::World& world, const Options& opts, const std::string& firs
 
 int runWindowed(engine::World& world, const Options& opts, const std::string& firstScene,
                 const engine::UserDirs& dirs) {
-  // The GL driver starts loading now, beside everything up to the window's context. Not
-  // earlier: nothing between here and the window ends the process without unwinding.
-  engine::neverLaunchAMessageBus();  // it changes the environment: before any thread
-  std::optional<engine::GlDriverWarmUp> glWarmUp;
-  glWarmUp.emplace();
   engine::WindowedAppOptions windowed;
-  // The icon is drawn while the window opens, and given to it once it is open.
-  constexpr int kIconSize = 64;
-  auto icon = std::async(std::launch::async, app::drawGameIcon, kIconSize);
+  windowed.drawIcon = [] {
+    constexpr int kIconSize = 64;
+    return engine::WindowIcon{kIconSize, app::drawGameIcon(kIconSize)};
+  };
   const bool interactive = !opts.script && !opts.screenshot;
   if (interactive) {
     // A player's window opens as they left it; scripted and screenshot runs always get the
@@ -239,8 +232,6 @@ int runWindowed(engine::World& world, const Options& opts, const std::string& fi
   std::unique_ptr<engine::WindowedApp> app;
   try {
     app = std::make_unique<engine::WindowedApp>(world, windowed);
-    glWarmUp.reset();  // the window's context holds the driver now
-    app->window().setIcon({kIconSize, icon.get()});
   } catch (const std::exception& e) {
     std::cerr << "fourcorners: " << e.what() << "\n"
               << "fourcorners: without a display, use --headless --script FILE\n";

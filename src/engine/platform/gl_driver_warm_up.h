@@ -4,9 +4,9 @@
 // Opening the window's OpenGL context spends most of its time in the driver's own start: on
 // Mesa, mapping and relocating the driver and the LLVM it links (tens of megabytes of code) and
 // setting up its screen. None of that needs the window, only the display. A GlDriverWarmUp
-// starts the driver on a thread of its own, for a display connection of its own, while the
-// main thread reads the game's data and starts SDL's video; the window's context then finds
-// the driver already in memory and its code already relocated.
+// starts the driver on a thread of its own, for a display connection of its own, while SDL's
+// video starts on the main thread; the window's context then finds the driver already in
+// memory and its code already relocated.
 //
 // It only acts where the window will be on an X11 display (a desktop session's DISPLAY, and no
 // other video driver asked for); elsewhere, and when anything on the way fails, it does
@@ -19,8 +19,7 @@ namespace engine {
 
 class GlDriverWarmUp {
  public:
-  // Starts the warm-up thread (or nothing, see above). Call it as early as a windowed run is
-  // known, before the window is asked for.
+  // Starts the warm-up thread (or nothing, see above), before the window is asked for.
   GlDriverWarmUp();
   // Lets go of the warm-up's display and waits for its thread. Destroy it once the window's
   // context exists, so the driver stays loaded in between.

@@ -41,7 +41,7 @@ struct WindowOptions {
 // its allocator's lock has hung the start for good), and a bus started that way outlives the
 // game with nothing on it. Where no bus can be found this sets its address to one that fails
 // at once; a session's own bus is used as before. It changes the environment: call it before
-// any thread starts (WindowedApp calls it first; a no-op once done).
+// any thread starts (WindowedApp calls it first).
 void neverLaunchAMessageBus();
 
 class SdlWindow {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "engine/core/game_object.h"
+#include "engine/platform/gl_driver_warm_up.h"
 #include "engine/platform/sdl_device.h"
 #include "engine/platform/sdl_input.h"
 #include "engine/render/debug_lines.h"
@@ -80,7 +81,9 @@ WindowedApp::WindowedApp(World& world, const WindowedAppOptions& options)
     : world_(world), options_(options) {
   startup_.began = secondsNow();
   startup_.sinceExec = secondsSinceExec();
-  neverLaunchAMessageBus();  // before the threads below
+  neverLaunchAMessageBus();  // it changes the environment: before the threads below
+  // The GL driver starts loading beside all that follows, until the window's context holds it.
+  GlDriverWarmUp driverWarmUp;
   // The textures and the glyphs take as long to make as the window takes to open, and need
   // neither it nor GL: make them meanwhile. The glyphs are baked for the size the window is
   // asked for; a high-DPI screen re-bakes them on the first frame.
@@ -95,14 +98,18 @@ WindowedApp::WindowedApp(World& world, const WindowedAppOptions& options)
 #endif
   auto textures = std::async(kPolicy, buildAllProceduralTextures);
   auto glyphs = std::async(kPolicy, buildUiFontAtlas, fitScreen(asked).scale);
+  std::future<WindowIcon> icon;
+  if (options.drawIcon) icon = std::async(kPolicy, options.drawIcon);
   try {
     window_ = std::make_unique<SdlWindow>(options.window, world.log());
     startup_.window = secondsNow();
   } catch (...) {
     textures.wait();
     glyphs.wait();
+    if (icon.valid()) icon.wait();
     throw;
   }
+  if (icon.valid()) window_->setIcon(icon.get());
   // The quality: the environment's override, else the player's setting (auto by default).
   softwareRasteriser_ = isSoftwareRasteriser(window_->rendererName());
   Settings& settings = Settings::of(world);

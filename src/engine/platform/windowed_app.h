@@ -20,6 +20,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -45,6 +46,8 @@ struct WindowedAppOptions {
   // Whether the "auto" quality adapts to the frame times; off for screenshot runs, whose
   // frames are not shown and whose pictures should not depend on how loaded the machine is.
   bool adaptQuality = true;
+  // Draws the window's icon: run while the window opens and set once it is open. None: no icon.
+  std::function<WindowIcon()> drawIcon;
 };
 
 class WindowedApp {

@@ -249,22 +249,21 @@ void EditorDocument::afterHistoryChange() {
   ++revision_;
 }
 
-bool EditorDocument::undo() {
-  if (undo_.empty()) return false;
-  redo_.push_back(std::move(level_));
-  level_ = std::move(undo_.back());
-  undo_.pop_back();
+bool EditorDocument::stepHistory(std::vector<CustomLevel>& from, std::vector<CustomLevel>& to) {
+  if (from.empty()) return false;
+  to.push_back(std::move(level_));
+  level_ = std::move(from.back());
+  from.pop_back();
   afterHistoryChange();
   return true;
 }
 
+bool EditorDocument::undo() {
+  return stepHistory(undo_, redo_);
+}
+
 bool EditorDocument::redo() {
-  if (redo_.empty()) return false;
-  undo_.push_back(std::move(level_));
-  level_ = std::move(redo_.back());
-  redo_.pop_back();
-  afterHistoryChange();
-  return true;
+  return stepHistory(redo_, undo_);
 }
 
 bool EditorDocument::select(size_t piece, bool add) {

@@ -116,6 +116,8 @@ class EditorDocument {
  private:
   EditResult commit(CustomLevel changed, std::optional<size_t> piece = {});
   void afterHistoryChange();
+  // Moves to the newest level of `from`, keeping the present one on `to` (undo and redo).
+  bool stepHistory(std::vector<CustomLevel>& from, std::vector<CustomLevel>& to);
   bool exists(size_t piece) const { return piece < level_.pieces.size(); }
   EditResult missing(size_t piece) const;
 
