@@ -1,8 +1,8 @@
 #include "engine/ui/ui.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/audio/audio.h"
 #include "engine/core/game_object.h"
@@ -145,8 +145,12 @@ UiBox layOutChain(std::span<const UiRect* const> chain, Vec2 canvasSize) {
 
 namespace {
 
+// Compared as bits (memcpy: the browser build's library has no std::bit_cast).
 bool sameBits(float a, float b) {
-  return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+  uint32_t x, y;
+  std::memcpy(&x, &a, sizeof x);
+  std::memcpy(&y, &b, sizeof y);
+  return x == y;
 }
 bool sameBits(Vec2 a, Vec2 b) {
   return sameBits(a.x, b.x) && sameBits(a.y, b.y);
