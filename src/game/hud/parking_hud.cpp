@@ -169,6 +169,14 @@ void AlignmentReadout::update() {
     text->text.clear();
     return;
   }
+  // Far from the bay the line stays empty, which the distance alone says (worked out as
+  // alignmentOf does), without the angle and the offset across.
+  engine::Vec3 apart = car->position() - bay->gameObject().position();
+  apart.y = 0;
+  if (engine::length(apart) > showWithin) {
+    text->text.clear();
+    return;
+  }
   const BayAlignment a = bay->alignmentOf(*car);
   if (a.offset > showWithin) {
     text->text.clear();
