@@ -34,6 +34,15 @@ int queryMaskOf(uint32_t layers) {
   return mask;
 }
 
+void DynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); i++) {
+    btRigidBody* body = m_nonStaticRigidBodies[i];
+    if (body->isStaticOrKinematicObject() || !body->isActive()) continue;
+    body->applyDamping(timeStep);
+    body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+  }
+}
+
 PhysicsState::PhysicsState() {
   dynamics.setGravity(btVector3(0, -9.81f, 0));
   // Static scenery only moves when a script moves its object, and then its box is updated

@@ -153,6 +153,19 @@ class TriggerlessDispatcher : public btCollisionDispatcher {
   bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
 };
 
+// Bullet's dynamics world, except that a body asleep when a step begins is not damped and its
+// motion not predicted: Bullet does both for every dynamic body, asleep or not, though a
+// sleeping body's velocities are zero (Bullet zeroes them each step it sleeps) and what it
+// predicts is read only for awake bodies (their boxes, the predictive contacts; a body woken
+// inside the step is integrated afresh). A level's parked cones and props cost nothing then.
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+ protected:
+  void predictUnconstraintMotion(btScalar timeStep) override;
+};
+
 // The Bullet world behind a PhysicsWorld and its records of bodies and colliders. Building and
 // taking out bodies and colliders: physics_bodies.cpp; stepping and delivering the noted
 // entries: physics_step.cpp; trigger overlaps: trigger_overlaps.cpp.
@@ -167,7 +180,7 @@ struct PhysicsState {
   TriggerlessDispatcher dispatcher{&configuration};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &configuration};
+  DynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &configuration};
 
   std::vector<std::unique_ptr<ColliderRecord>> colliders;  // by slot; null when free
   std::vector<int> freeSlots;

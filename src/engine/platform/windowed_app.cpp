@@ -153,12 +153,16 @@ WindowedApp::WindowedApp(World& world, const WindowedAppOptions& options)
   // walk: make sure they exist first.
   MaterialLibrary::of(world);
   DebugLines::of(world);
-  renderSystem_ = &world.addSystem(std::make_unique<RenderSystem>(renderer_.get()));
   // The ads lie over the UI: they see the pointers before the UI's buttons do.
   adOverlay_ = &world.addSystem(std::make_unique<AdOverlay>());
   adOverlay_->setRenderer(ui_.get());
   uiInput_ = &world.addSystem(std::make_unique<UiInput>());
   uiDrawSystem_ = &world.addSystem(std::make_unique<UiDrawSystem>(ui_.get()));
+  // After the UI is painted, so the first frame can leave out a scene its loading screen hides:
+  // the picture comes as soon as the window can show it, and the driver builds the scene's
+  // shaders in the next frame, still under that screen. Later frames always draw the scene.
+  renderSystem_ = &world.addSystem(std::make_unique<RenderSystem>(
+      renderer_.get(), [this] { return !startup_.reported && ui_->hidesScreen(); }));
   openAccelerometer();
   if (const char* log = std::getenv("FOURCORNERS_FRAME_LOG"); log && *log) {
     frameLog_ = std::fopen(log, "w");
@@ -259,8 +263,8 @@ void WindowedApp::reportStartup() {
   char line[512];
   std::snprintf(line, sizeof line,
                 "Start-up: first frame %d ms after exec: %d before the window was asked for, "
-                "window and GL context %d, waiting for the textures %d, renderer (its shaders "
-                "and uploads) %d, waiting for the glyphs %d, UI renderer %d, until the first frame "
+                "window and GL context %d, waiting for the textures %d, renderer %d, waiting for "
+                "the glyphs %d, UI renderer %d, until the first frame "
                 "began %d, the first frame (a scripted run builds its scene in it) %d",
                 static_cast<int>(std::lround(s.sinceExec * 1e3)) + ms(s.began, now),
                 static_cast<int>(std::lround(s.sinceExec * 1e3)), ms(s.began, s.window),

@@ -34,6 +34,8 @@ struct Renderer::Impl {
   GlslTarget target;
   RenderQuality quality;
   bool ready = false;
+  bool setUp = false;                         // init() has run
+  std::vector<TextureImage> pendingTextures;  // for init()
   int width = 1, height = 1;
   bool debug = false;
   RenderStats stats;
@@ -88,6 +90,12 @@ struct Renderer::Impl {
         builder(l) {}
 
   void init(std::vector<TextureImage> textures);
+  void ensureSetUp() {
+    if (setUp) return;
+    setUp = true;
+    init(std::move(pendingTextures));
+    pendingTextures = {};
+  }
   void destroy();
   void createMeshes();
   void createTextures(std::vector<TextureImage> textures);
@@ -100,6 +108,7 @@ struct Renderer::Impl {
   bool bindSceneFramebuffer();
   void resolveSceneFramebuffer();
   void render(World& world);
+  void clearOnly();
   void submit(World& world, const DrawList& list);
   void uploadInstances(const std::vector<DrawInstance>& instances);
   // The one draw loop of every pass: a call per batch, with its instances bound.
@@ -437,14 +446,22 @@ void Renderer::Impl::destroy() {
   if (sceneTexture) glDeleteTextures(1, &sceneTexture);
 }
 
-void Renderer::Impl::render(World& world) {
+void Renderer::Impl::clearOnly() {
   stats = {};
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, width, height);
+  glClearColor(0.2f, 0.2f, 0.22f, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void Renderer::Impl::render(World& world) {
+  ensureSetUp();
   if (!ready) {
-    glClearColor(0.2f, 0.2f, 0.22f, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    clearOnly();
     return;
   }
+  stats = {};
+  glViewport(0, 0, width, height);
   builder.build(world, DrawTarget{width, height, shadowSize, shadowFbo != 0}, frame);
   submit(world, frame);
 }
@@ -628,7 +645,7 @@ void Renderer::Impl::drawDebugLines(World& world, const Mat4& viewProj) {
 Renderer::Renderer(GlslTarget target, Log& log, RenderQuality quality,
                    std::vector<TextureImage> textures)
     : impl_(std::make_unique<Impl>(target, log, quality)) {
-  impl_->init(std::move(textures));
+  impl_->pendingTextures = std::move(textures);
 }
 
 Renderer::~Renderer() {
@@ -636,6 +653,7 @@ Renderer::~Renderer() {
 }
 
 bool Renderer::ready() const {
+  impl_->ensureSetUp();
   return impl_->ready;
 }
 
@@ -654,6 +672,10 @@ bool Renderer::debugView() const {
 
 void Renderer::render(World& world) {
   impl_->render(world);
+}
+
+void Renderer::renderHidden() {
+  impl_->clearOnly();
 }
 
 void Renderer::setQuality(const RenderQuality& quality) {

@@ -10,9 +10,12 @@
 // (draw_list.h), then submitted, every pass through the same draw loop.
 //
 // Lifetime: create and destroy it with its GL context current; every call needs that context.
+// Its shaders, meshes and textures are made at the first render() (or ready()), so a first
+// frame that draws no scene (renderHidden) does not wait for them.
 // The windowed platform owns it and calls render() through RenderSystem at frame step 7.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -39,7 +42,8 @@ class Renderer {
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
 
-  // False when a shader failed to build (already logged); render() then only clears.
+  // False when a shader failed to build (already logged); render() then only clears. Sets the
+  // renderer up if no frame has yet.
   bool ready() const;
   // The size in pixels of the framebuffer render() draws into (the window's drawable).
   void setViewport(int width, int height);
@@ -53,6 +57,9 @@ class Renderer {
   // Draws the world's 3D scene into the default framebuffer (through one of its own, at the
   // quality's multisampling and resolution).
   void render(World& world);
+  // Instead of render(), for a frame whose scene is wholly hidden (under the UI): clears the
+  // framebuffer and draws nothing.
+  void renderHidden();
   const RenderStats& stats() const;
 
  private:
@@ -62,16 +69,24 @@ class Renderer {
 
 // The renderer's place in the frame (frame step 7, before the UI is drawn over it). The World
 // owns this adapter; the platform owns the Renderer and detaches it before destroying it.
+// `hidden`, when given, is asked each frame whether the scene would be wholly hidden; the
+// renderer then only clears.
 class RenderSystem : public WorldSystem {
  public:
-  explicit RenderSystem(Renderer* renderer) : renderer_(renderer) {}
+  explicit RenderSystem(Renderer* renderer, std::function<bool()> hidden = {})
+      : renderer_(renderer), hidden_(std::move(hidden)) {}
   void draw(World& world) override {
-    if (renderer_) renderer_->render(world);
+    if (!renderer_) return;
+    if (hidden_ && hidden_())
+      renderer_->renderHidden();
+    else
+      renderer_->render(world);
   }
   void detach() { renderer_ = nullptr; }
 
  private:
   Renderer* renderer_;
+  std::function<bool()> hidden_;
 };
 
 }  // namespace engine

@@ -69,6 +69,11 @@ UiFontAtlas buildUiFontAtlas(float scale) {
   a.scale = scale;
   a.fonts = addUiFonts(*a.atlas, scale, a.warnings);
   a.atlas->Build();
+  // The GL backend uploads the glyphs as RGBA; widened here, the megabytes are written on this
+  // thread rather than in the first frame.
+  unsigned char* pixels = nullptr;
+  int width = 0, height = 0;
+  a.atlas->GetTexDataAsRGBA32(&pixels, &width, &height);
   return a;
 }
 

@@ -41,8 +41,8 @@ struct UiFontAtlas {
   float scale = 1;
   std::vector<std::string> warnings;  // for the caller to log on the main thread
 };
-// Builds the atlas for `scale`. Uses no ImGui context, so it may run on another thread while
-// none exists (the app builds it while the window opens).
+// Builds the atlas for `scale`, with its RGBA pixels ready for upload. Uses no ImGui context,
+// so it may run on another thread while none exists (the app builds it while the window opens).
 UiFontAtlas buildUiFontAtlas(float scale);
 
 }  // namespace engine

@@ -191,6 +191,33 @@ void drawSlider(ImDrawList& dl, const Slider& s, Rect r, const UiScreen& screen,
 
 }  // namespace
 
+bool hidesWholeScreen(const ImDrawList& list, ImVec2 pixels) {
+  const ImVec2 white = ImGui::GetFontTexUvWhitePixel();
+  const ImTextureID atlas = ImGui::GetIO().Fonts->TexID;
+  auto opaqueWhite = [&](const ImDrawVert& v) {
+    return ((v.col >> IM_COL32_A_SHIFT) & 0xff) == 0xff && v.uv.x == white.x && v.uv.y == white.y;
+  };
+  for (const ImDrawCmd& cmd : list.CmdBuffer) {
+    if (cmd.UserCallback || cmd.TextureId != atlas || cmd.ClipRect.x > 0 || cmd.ClipRect.y > 0 ||
+        cmd.ClipRect.z < pixels.x || cmd.ClipRect.w < pixels.y)
+      continue;
+    // A solid rectangle is four corners in two triangles: a b c, a c d.
+    for (unsigned i = 0; i + 6 <= cmd.ElemCount; i += 3) {
+      const ImDrawIdx* idx = list.IdxBuffer.Data + cmd.IdxOffset + i;
+      if (idx[3] != idx[0] || idx[4] != idx[2]) continue;
+      const ImDrawVert* v = list.VtxBuffer.Data + cmd.VtxOffset;
+      const ImDrawVert &a = v[idx[0]], &b = v[idx[1]], &c = v[idx[2]], &d = v[idx[5]];
+      if (!opaqueWhite(a) || !opaqueWhite(b) || !opaqueWhite(c) || !opaqueWhite(d)) continue;
+      const bool upright =
+          a.pos.y == b.pos.y && b.pos.x == c.pos.x && c.pos.y == d.pos.y && d.pos.x == a.pos.x;
+      if (upright && std::min(a.pos.x, c.pos.x) <= 0 && std::min(a.pos.y, c.pos.y) <= 0 &&
+          std::max(a.pos.x, c.pos.x) >= pixels.x && std::max(a.pos.y, c.pos.y) >= pixels.y)
+        return true;
+    }
+  }
+  return false;
+}
+
 void UiPainter::paint(World& world, ImDrawList& dl, const UiScreen& screen, const UiFonts& fonts) {
   const Vec2 canvas = screen.canvasSize;
   forEachUiObjectInDrawOrder(world, [&](GameObject& o) {

@@ -21,6 +21,13 @@
 
 namespace engine {
 
+// True when `list` holds a solid, fully opaque, unturned rectangle that covers the whole
+// framebuffer of `pixels` unclipped: nothing drawn before the list (the 3D scene) can show.
+// Only plain rectangles count (ImGui's solid fill, the font atlas's white pixel); a rounded,
+// textured or partly clear one may let something through, so it never does. Needs the ImGui
+// context that `list` belongs to be current.
+bool hidesWholeScreen(const ImDrawList& list, ImVec2 pixels);
+
 class UiPainter {
  public:
   explicit UiPainter(Log& log) : log_(log) {}

@@ -96,6 +96,10 @@ void UiRenderer::drawStatusLine(const std::string& text) {
   dl.AddText(font, size, at, IM_COL32(255, 255, 255, 235), text.c_str());
 }
 
+bool UiRenderer::hidesScreen() const {
+  return inFrame_ && hidesWholeScreen(*ImGui::GetBackgroundDrawList(), ImGui::GetIO().DisplaySize);
+}
+
 void UiRenderer::endFrame() {
   if (!inFrame_) return;
   inFrame_ = false;

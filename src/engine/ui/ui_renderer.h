@@ -42,6 +42,9 @@ class UiRenderer {
   void drawStatusLine(const std::string& text);
   // Draws the frame's UI with GL into the current framebuffer.
   void endFrame();
+  // Between drawWorld and endFrame: whether what is painted so far hides the whole framebuffer
+  // (hidesWholeScreen), so that a 3D scene drawn under it could not be seen.
+  bool hidesScreen() const;
 
   const UiScreen& screen() const { return screen_; }
   const UiFonts& fonts() const { return atlas_.fonts; }
@@ -57,8 +60,10 @@ class UiRenderer {
   std::unique_ptr<UiPainter> painter_;
 };
 
-// The UI's place in the frame (step 7, after the 3D scene). The World owns this adapter; the
-// platform owns the UiRenderer and detaches it before destroying it.
+// The UI's place in the frame (step 7). Painting issues no GL, so it may come before the 3D
+// scene's system, which can then ask hidesScreen(); the UI is drawn over the scene at endFrame.
+// The World owns this adapter; the platform owns the UiRenderer and detaches it before
+// destroying it.
 class UiDrawSystem : public WorldSystem {
  public:
   explicit UiDrawSystem(UiRenderer* ui) : ui_(ui) {}

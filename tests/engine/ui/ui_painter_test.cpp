@@ -65,6 +65,7 @@ class Painting : public ::testing::Test {
              c = dl.VtxBuffer[dl.IdxBuffer[i + 2]].pos;
       area_ += std::fabs((b2.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b2.y - a.y)) / 2;
     }
+    hidesScreen_ = engine::hidesWholeScreen(dl, {1280, 720});
     ImGui::EndFrame();
     return b;
   }
@@ -73,6 +74,7 @@ class Painting : public ::testing::Test {
   engine::UiFontAtlas atlas_;
   float clipMaxX_ = 0;
   float area_ = 0;
+  bool hidesScreen_ = false;
 };
 
 std::string canvas(const std::string& children) {
@@ -149,6 +151,45 @@ TEST_F(Painting, ARotatedImageTurnsAboutItsBoxsCentre) {
   // Clockwise on screen: the box's right end goes down (y grows downwards).
   EXPECT_GT(slanted.maxY, 370 + 100);
   EXPECT_NEAR((slanted.minX + slanted.maxX) / 2, 300, 1);
+}
+
+TEST_F(Painting, OnlyAnOpaquePlainRectangleOverTheWholeScreenHidesIt) {
+  const char* kWhole = R"({"type": "UiRect", "anchorMin": [0, 0], "anchorMax": [1, 1]})";
+  struct Case {
+    const char* what;
+    std::string rect, image;
+    bool hides;
+  };
+  const Case cases[] = {
+      {"an opaque panel over the screen", kWhole, R"("color": "#0E1830")", true},
+      {"the same, a little see-through", kWhole, R"("color": "#0E1830F0")", false},
+      {"the same, with rounded corners", kWhole, R"("color": "#0E1830", "cornerRadius": 8)",
+       false},
+      {"the same, turned a degree", kWhole, R"("color": "#0E1830", "rotation": 1)", false},
+      {"the same, as a circle", kWhole, R"("color": "#0E1830", "shape": "circle")", false},
+      {"the same, half filled", kWhole,
+       R"("color": "#0E1830", "fillMethod": "horizontal", "fillAmount": 0.5)", false},
+      {"an opaque panel a pixel short of the right edge",
+       R"({"type": "UiRect", "anchorMin": [0, 0], "anchorMax": [1, 1], "size": [-1, 0],
+           "pivot": [0, 0.5]})",
+       R"("color": "#0E1830")", false},
+      {"an opaque box", kBox, R"("color": "#0E1830")", false},
+  };
+  for (const Case& c : cases) {
+    paint(canvas(R"({"name": "P", "components": [)" + c.rect + R"(, {"type": "Image", )" +
+                 c.image + "}]}"));
+    EXPECT_EQ(hidesScreen_, c.hides) << c.what;
+  }
+  // Under a label and a button the panel still hides the screen; on a hidden canvas it does not.
+  paint(canvas(R"({"name": "P", "components": [)" + std::string(kWhole) +
+               R"(, {"type": "Image", "color": "#0E1830"}]},
+               {"name": "L", "components": [)" +
+               std::string(kBox) + R"(, {"type": "Text", "text": "Loading"}]})"));
+  EXPECT_TRUE(hidesScreen_) << "a panel with a label over it";
+  paint(R"({"objects": [{"name": "Ui", "active": false, "components": [{"type": "Canvas"}],
+      "children": [{"name": "P", "components": [)" +
+        std::string(kWhole) + R"(, {"type": "Image", "color": "#0E1830"}]}]}]})");
+  EXPECT_FALSE(hidesScreen_) << "a panel on a hidden canvas";
 }
 
 TEST_F(Painting, RadialFillCoversItsShareOfTheCircle) {
