@@ -277,7 +277,14 @@ float gapToRectangle(Vec2 lo, Vec2 hi, const GroundOutline& outline) {
   return gapToRectangle(lo, hi, outline.points.data(), outline.points.size(), outline.radius);
 }
 
-float gapToRectangle(Vec2 lo, Vec2 hi, const Vec2* pts, size_t n, float radius, float within) {
+namespace {
+
+// gapToRectangle for `count` points, or for `Fixed` when it is not 0: a box seen from above,
+// the usual case, has four, and knowing that lets the loops be laid out in full.
+template <size_t Fixed>
+float gapToRectangleOf(Vec2 lo, Vec2 hi, const Vec2* pts, size_t count, float radius,
+                       float within) {
+  const size_t n = Fixed ? Fixed : count;
   if (n == 0) return kInf;
   // What lies farther from the rectangle than this (metres) cannot be inside it, on it or
   // crossing it even with every rounding of the exact tests below, so they are passed over.
@@ -358,6 +365,13 @@ float gapToRectangle(Vec2 lo, Vec2 hi, const Vec2* pts, size_t n, float radius, 
     }
   }
   return std::max(0.0f, std::sqrt(best2) - radius);
+}
+
+}  // namespace
+
+float gapToRectangle(Vec2 lo, Vec2 hi, const Vec2* pts, size_t n, float radius, float within) {
+  return n == 4 ? gapToRectangleOf<4>(lo, hi, pts, n, radius, within)
+                : gapToRectangleOf<0>(lo, hi, pts, n, radius, within);
 }
 
 std::optional<float> nearestInSector(Vec2 apex, Vec2 axis, float halfAngle, float range,
