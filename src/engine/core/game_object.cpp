@@ -60,6 +60,7 @@ void GameObject::setParent(GameObject* parent, bool keepWorld) {
     std::erase(roots, this);
   }
   parent_ = parent;
+  ++world_->structureVersion_;
   if (parent_)
     parent_->children_.push_back(this);
   else
@@ -170,6 +171,7 @@ Component& GameObject::addComponent(const ClassInfo& cls) {
   c->kinds_ = &cls.kinds;
   Component& ref = *c;
   components_.push_back(std::move(c));
+  ++world_->structureVersion_;
   world_->registerComponent(ref);
   return ref;
 }

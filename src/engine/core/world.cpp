@@ -61,6 +61,7 @@ GameObject& World::createObject(std::string name, GameObject* parent) {
   auto owned = std::unique_ptr<GameObject>(new GameObject(*this, std::move(name)));
   GameObject& obj = *owned;
   objects_.emplace(&obj, std::move(owned));
+  ++structureVersion_;
   if (parent) {
     obj.parent_ = parent;
     obj.activeInHierarchy_ = parent->activeInHierarchy_;
@@ -73,6 +74,7 @@ GameObject& World::createObject(std::string name, GameObject* parent) {
 }
 
 void World::markDestroying(GameObject& object) {
+  ++structureVersion_;
   object.destroying_ = true;
   for (auto& c : object.components_) c->destroying_ = true;
   for (GameObject* child : object.children_) markDestroying(*child);
@@ -97,6 +99,7 @@ void World::destroy(GameObject& object) {
 
 void World::destroy(Component& component) {
   if (component.destroying_) return;
+  ++structureVersion_;
   bool wasEnabled = component.enabledCalled_;
   component.destroying_ = true;
   if (wasEnabled) deactivated(component);
@@ -375,6 +378,7 @@ void World::flushDestroyed() {
       } else if (auto* c = dynamic_cast<Component*>(obj)) {
         if (c->awoken_) callHook(*c, "onDestroy", [c] { c->onDestroy(); });
         forget(*c);
+        ++structureVersion_;
         auto& list = c->object_->components_;
         std::erase_if(list, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
       }
@@ -416,6 +420,7 @@ void World::destroyNow(GameObject& object) {
       callHook(*p, "onDestroy", [p] { p->onDestroy(); });
     }
   for (auto& c : object.components_) forget(*c);
+  ++structureVersion_;
   if (object.parent_)
     std::erase(object.parent_->children_, &object);
   else

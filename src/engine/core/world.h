@@ -114,6 +114,11 @@ class World {
   void takeMovedObjects(std::vector<GameObject*>& into);
   // The list as it stands, left in place.
   const std::vector<GameObject*>& movedObjects() const { return moved_; }
+  // Moves on whenever the hierarchy's shape changes: an object made, reparented, queued for
+  // destruction or freed, a component added, queued for destruction or freed. Whatever keeps
+  // pointers found by walking the hierarchy (a UI piece's rectangles) looks them up again
+  // once it has moved on; nothing else (poses, fields, activation) moves it.
+  uint64_t structureVersion() const { return structureVersion_; }
 
   // --- Scenes ---
   void setSceneSource(std::unique_ptr<SceneSource> source);
@@ -298,6 +303,7 @@ class World {
   bool creatingScene_ = false;
   std::vector<ObjectId> built_;
   uint8_t suspendedBy_ = 0;  // Suspension bits
+  uint64_t structureVersion_ = 0;
   bool inFrame_ = false;
 
   std::string sceneName_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace engine {
@@ -33,13 +34,14 @@ struct Search {
   // No room inside `room` can beat `best`: each is at most as large (so allows no larger a
   // scale) and at least as far from the box's centre. Leaving such a room out changes nothing,
   // since none of its fits would have replaced `best`.
-  bool cannotBeat(const Span& room) const {
+  bool cannotBeat(const Span& room) const { return cannotBeat(room, best.scale, bestMove); }
+  bool cannotBeat(const Span& room, float bestScale, float bestMove) const {
     const float most = std::min({1.0f, (room.x1 - room.x0) / box.w, (room.y1 - room.y0) / box.h});
-    if (!(most > best.scale - kSameScale)) return true;
-    if (most > best.scale + kSameScale) return false;
+    if (!(most > bestScale - kSameScale)) return true;
+    if (most > bestScale + kSameScale) return false;
     // A fit that could still win is at least this large, so its centre keeps half of that
     // from the room's edges (less a margin for rounding).
-    const float least = std::max(0.0f, best.scale - kSameScale) * (1 - 1e-4f);
+    const float least = std::max(0.0f, bestScale - kSameScale) * (1 - 1e-4f);
     const float halfW = box.w * least / 2, halfH = box.h * least / 2;
     const float dx = std::max({room.x0 + halfW - cx, 0.0f, cx - (room.x1 - halfW)});
     const float dy = std::max({room.y0 + halfH - cy, 0.0f, cy - (room.y1 - halfH)});
@@ -87,18 +89,24 @@ struct Search {
   void enter(std::size_t next, const Span& room) {
     if (room.x1 - room.x0 <= 0 || room.y1 - room.y0 <= 0) return;
     if (found && cannotBeat(room)) return;
+    if (knownMove >= 0 && cannotBeat(room, 1, knownMove)) return;
     run(next, room);
   }
+
+  // How far a full-size fit is known to be at most (ClearFitter's), for leaving out rooms
+  // that cannot come as near; negative when none is known.
+  float knownMove = -1;
 };
 
-}  // namespace
+// Every box that can matter, grown by the gap and nearest the box's centre first when there are
+// more than the search weighs; whether the box is inside the area and clear of them already.
+struct Prepared {
+  Span spans[kMaxKeepOut];
+  std::size_t count = 0;
+  bool alreadyClear = false;
+};
 
-bool overlaps(const UiBox& a, const UiBox& b) {
-  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
-}
-
-ClearFit fitClear(const UiBox& box, std::span<const UiBox> keepOut, const UiBox& area, float gap) {
-  if (box.w <= 0 || box.h <= 0) return {};
+Prepared prepare(const UiBox& box, std::span<const UiBox> keepOut, const UiBox& area, float gap) {
   // Each span with its distance from the box's centre, for picking the nearest ones.
   struct Near {
     float distance;
@@ -124,6 +132,7 @@ ClearFit fitClear(const UiBox& box, std::span<const UiBox> keepOut, const UiBox&
     const float dy = std::max({s.y0 - cy, 0.0f, cy - s.y1});
     near[count++] = {dx * dx + dy * dy, s};
   }
+  Prepared p;
   // Already inside and clear of every box, as a piece of UI is most frames: nothing to search
   // (the search would find this same answer, at a cost that grows as 4^n).
   const bool inside = box.x >= area.x && box.y >= area.y && box.x + box.w <= area.x + area.w &&
@@ -132,18 +141,143 @@ ClearFit fitClear(const UiBox& box, std::span<const UiBox> keepOut, const UiBox&
     const Span& s = n.span;
     return box.x < s.x1 && s.x0 < box.x + box.w && box.y < s.y1 && s.y0 < box.y + box.h;
   };
-  if (inside && std::none_of(near, near + count, touches)) return {};
+  if (inside && std::none_of(near, near + count, touches)) {
+    p.alreadyClear = true;
+    return p;
+  }
   // With more than the search can weigh, the ones nearest the box count.
   if (count > kMaxKeepOut) {
     std::sort(near, near + count,
               [](const Near& a, const Near& b) { return a.distance < b.distance; });
     count = kMaxKeepOut;
   }
-  Span spans[kMaxKeepOut];
-  for (std::size_t i = 0; i < count; ++i) spans[i] = near[i].span;
-  Search search{std::span<const Span>(spans, count), box, cx, cy, {}, 0, false};
+  for (std::size_t i = 0; i < count; ++i) p.spans[i] = near[i].span;
+  p.count = count;
+  return p;
+}
+
+ClearFit search(const UiBox& box, const Prepared& p, const UiBox& area, float knownMove) {
+  const float cx = box.x + box.w / 2, cy = box.y + box.h / 2;
+  Search search{std::span<const Span>(p.spans, p.count), box, cx, cy, {}, 0, false, knownMove};
   search.enter(0, {area.x, area.y, area.x + area.w, area.y + area.h});
   return search.found ? search.best : ClearFit{};
+}
+
+// Whether some room the search could weigh is within kSameScale or so of full size without
+// being full size: its edges are the area's and the spans', so its width is the distance from
+// an area's or a span's left edge (x0, or a span's x1) to a right one (x1, or a span's x0).
+// Where none is, the rooms that allow the full size are the only ones that can win, so a known
+// full-size fit may bound the search (ClearFitter). Conservative: it may say yes for a room
+// that is not there.
+bool nearlyFullRoom(const Prepared& p, const UiBox& area, float w, float h) {
+  const auto nearly = [](float from, float to, float size) {
+    const float across = to - from;
+    return across < size && across >= size * (1 - 3e-4f);
+  };
+  const auto anyAlong = [&](float lo, float hi, float size, auto left, auto right) {
+    if (nearly(lo, hi, size)) return true;
+    for (std::size_t i = 0; i < p.count; ++i) {
+      if (nearly(right(p.spans[i]), hi, size) || nearly(lo, left(p.spans[i]), size)) return true;
+      for (std::size_t j = 0; j < p.count; ++j)
+        if (nearly(right(p.spans[i]), left(p.spans[j]), size)) return true;
+    }
+    return false;
+  };
+  return anyAlong(
+             area.x, area.x + area.w, w, [](const Span& s) { return s.x0; },
+             [](const Span& s) { return s.x1; }) ||
+         anyAlong(
+             area.y, area.y + area.h, h, [](const Span& s) { return s.y0; },
+             [](const Span& s) { return s.y1; });
+}
+
+}  // namespace
+
+bool overlaps(const UiBox& a, const UiBox& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+ClearFit fitClear(const UiBox& box, std::span<const UiBox> keepOut, const UiBox& area, float gap) {
+  if (box.w <= 0 || box.h <= 0) return {};
+  const Prepared p = prepare(box, keepOut, area, gap);
+  return p.alreadyClear ? ClearFit{} : search(box, p, area, -1);
+}
+
+namespace {
+
+template <typename T>
+bool sameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+}  // namespace
+
+struct ClearFitterSearch {
+  // How far from the box's centre a full-size fit is known to be at most, or -1.
+  static float knownMove(ClearFitter& f, const UiBox& box, const Prepared& p, const UiBox& area);
+};
+
+ClearFit ClearFitter::fit(const UiBox& box, std::span<const UiBox> keepOut, const UiBox& area,
+                          float gap) {
+  // The same question as last time (compared bit for bit): the same answer.
+  const bool sameHud = keepOut.size() == lastKeepOut_.size() &&
+                       (keepOut.empty() || std::memcmp(keepOut.data(), lastKeepOut_.data(),
+                                                       keepOut.size() * sizeof(UiBox)) == 0);
+  if (known_ && sameHud && sameBits(box, lastBox_) && sameBits(area, lastArea_) &&
+      sameBits(gap, lastGap_))
+    return last_;
+  ClearFit fit;
+  if (box.w > 0 && box.h > 0) {
+    const Prepared p = prepare(box, keepOut, area, gap);
+    if (!p.alreadyClear)
+      fit = search(box, p, area, ClearFitterSearch::knownMove(*this, box, p, area));
+  }
+  known_ = true;
+  lastBox_ = box;
+  lastArea_ = area;
+  lastGap_ = gap;
+  lastKeepOut_.assign(keepOut.begin(), keepOut.end());
+  last_ = fit;
+  return fit;
+}
+
+float ClearFitterSearch::knownMove(ClearFitter& f, const UiBox& box, const Prepared& p,
+                                   const UiBox& area) {
+  // Where the last fit put the box, when it kept its size and the box has the same size now.
+  if (!f.known_ || f.last_.scale != 1 || !sameBits(box.w, f.lastBox_.w) ||
+      !sameBits(box.h, f.lastBox_.h))
+    return -1;
+  const float w = box.w, h = box.h;
+  const float sx = f.lastBox_.x + w / 2 + f.last_.shift.x;
+  const float sy = f.lastBox_.y + h / 2 + f.last_.shift.y;
+  const float x0 = sx - w / 2, x1 = sx + w / 2, y0 = sy - h / 2, y1 = sy + h / 2;
+  // Still inside the area, its full size, and clear of every span: then a room that allows
+  // the full size holds it whole.
+  if (x0 < area.x || y0 < area.y || x1 > area.x + area.w || y1 > area.y + area.h) return -1;
+  if (x1 - x0 < w * (1 - 1e-4f) || y1 - y0 < h * (1 - 1e-4f)) return -1;
+  for (std::size_t i = 0; i < p.count; ++i) {
+    const Span& k = p.spans[i];
+    if (k.x0 < x1 && x0 < k.x1 && k.y0 < y1 && y0 < k.y1) return -1;
+  }
+  // Only rooms that allow the full size can then win, unless one nearly does; that depends
+  // only on the spans, the area and the box's size, so it is worked out when they change.
+  static_assert(sizeof(Span) == 4 * sizeof(float));
+  const std::size_t floats = p.count * 4;
+  const bool sameRooms =
+      f.roomsChecked_ && f.checkedSpans_.size() == floats &&
+      (floats == 0 || std::memcmp(f.checkedSpans_.data(), p.spans, floats * sizeof(float)) == 0) &&
+      sameBits(area, f.checkedArea_) && sameBits(w, f.checkedW_) && sameBits(h, f.checkedH_);
+  if (!sameRooms) {
+    f.roomsChecked_ = true;
+    f.checkedSpans_.resize(floats);
+    if (floats) std::memcpy(f.checkedSpans_.data(), p.spans, floats * sizeof(float));
+    f.checkedArea_ = area;
+    f.checkedW_ = w;
+    f.checkedH_ = h;
+    f.nearlyFull_ = nearlyFullRoom(p, area, w, h);
+  }
+  if (f.nearlyFull_) return -1;
+  return std::hypot(sx - (box.x + w / 2), sy - (box.y + h / 2));
 }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <span>
+#include <vector>
 
 #include "engine/ui/ui.h"
 
@@ -21,6 +22,30 @@ struct ClearFit {
 // what it keeps out of. With no free room at all (the boxes cover the area) it stays as it is.
 ClearFit fitClear(const UiBox& box, std::span<const UiBox> keepOut, const UiBox& area,
                   float gap = 0);
+
+// fitClear for a box fitted again and again among much the same boxes (a marker that follows
+// the view, a frame at a time): the same answers, bit for bit, found with less searching. The
+// same question as the last one gets the last answer; otherwise, where the last fit kept the
+// box's size and that place is still clear, the search leaves out every room that cannot come
+// as near as it. One fitter per box being fitted.
+class ClearFitter {
+ public:
+  ClearFit fit(const UiBox& box, std::span<const UiBox> keepOut, const UiBox& area, float gap = 0);
+
+ private:
+  friend struct ClearFitterSearch;
+  bool known_ = false;  // the last question and answer below
+  UiBox lastBox_, lastArea_;
+  float lastGap_ = 0;
+  std::vector<UiBox> lastKeepOut_;
+  ClearFit last_;
+  // Whether a room of nearly but not quite the box's size may be among the search's, as last
+  // worked out, and what for: the spans (x0, y0, x1, y1 each), the area and the box's size.
+  bool roomsChecked_ = false, nearlyFull_ = false;
+  std::vector<float> checkedSpans_;
+  UiBox checkedArea_;
+  float checkedW_ = 0, checkedH_ = 0;
+};
 
 // The boxes overlap with some area (touching edges do not count).
 bool overlaps(const UiBox& a, const UiBox& b);

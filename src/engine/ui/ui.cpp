@@ -1,6 +1,8 @@
 #include "engine/ui/ui.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "engine/audio/audio.h"
 #include "engine/core/game_object.h"
@@ -75,39 +77,57 @@ float contentScaleOf(const GameObject& object) {
   return scale;
 }
 
+namespace {
+
+// Calls `fn` with each rectangle an object is laid out in, nearest first, up to its canvas.
+template <typename F>
+void forEachLayoutLevel(const GameObject& object, F&& fn) {
+  fn(object.findComponent<UiRect>());
+  for (const GameObject* p = object.parent(); p && !p->findComponent<Canvas>(); p = p->parent())
+    fn(p->findComponent<UiRect>());
+}
+
+}  // namespace
+
 UiBox layoutBox(const GameObject& object, Vec2 canvasSize) {
-  // The rectangles of the object and of the parents it is laid out in, nearest first, up to
-  // its canvas (null where an object has none): each component is looked up once, though the
-  // layout below reads them level by level.
+  // Each component is looked up once, though the layout reads them level by level.
   constexpr std::size_t kUsualDepth = 16;
   const UiRect* onStack[kUsualDepth];
-  std::vector<const UiRect*> deeper;  // past kUsualDepth levels
+  std::vector<const UiRect*> deeper;  // all of them, once there are more than kUsualDepth
   std::size_t levels = 0;
-  auto add = [&](const UiRect* rect) {
-    if (levels < kUsualDepth)
+  forEachLayoutLevel(object, [&](const UiRect* rect) {
+    if (levels < kUsualDepth) {
       onStack[levels] = rect;
-    else
+    } else {
+      if (deeper.empty()) deeper.assign(onStack, onStack + kUsualDepth);
       deeper.push_back(rect);
+    }
     ++levels;
-  };
-  auto rectAt = [&](std::size_t level) {
-    return level < kUsualDepth ? onStack[level] : deeper[level - kUsualDepth];
-  };
-  add(object.findComponent<UiRect>());
-  for (const GameObject* p = object.parent(); p && !p->findComponent<Canvas>(); p = p->parent())
-    add(p->findComponent<UiRect>());
+  });
+  return layOutChain(deeper.empty() ? std::span<const UiRect* const>(onStack, levels)
+                                    : std::span<const UiRect* const>(deeper),
+                     canvasSize);
+}
+
+void layoutChainOf(const GameObject& object, std::vector<const UiRect*>& out) {
+  out.clear();
+  forEachLayoutLevel(object, [&](const UiRect* rect) { out.push_back(rect); });
+}
+
+UiBox layOutChain(std::span<const UiRect* const> chain, Vec2 canvasSize) {
   // From the outermost level in: each box is laid out in the one above it, the outermost in
   // the canvas.
+  const std::size_t levels = chain.size();
   UiBox box{0, 0, canvasSize.x, canvasSize.y};
   for (std::size_t level = levels; level-- > 0;) {
-    const UiRect* rect = rectAt(level);
+    const UiRect* rect = chain[level];
     if (!rect) continue;  // an object without a rectangle lays its children out in its parent's
-    const UiRect* parentRect = level + 1 < levels ? rectAt(level + 1) : nullptr;
+    const UiRect* parentRect = level + 1 < levels ? chain[level + 1] : nullptr;
     const Vec2 shift = parentRect ? parentRect->contentShift : Vec2{0, 0};
     // What the rectangles above multiply this one by, nearest first (contentScaleOf).
     float scale = 1;
     for (std::size_t above = level + 1; above < levels; ++above)
-      if (const UiRect* r = rectAt(above)) scale *= r->contentScale;
+      if (const UiRect* r = chain[above]) scale *= r->contentScale;
     const UiBox parentBox = box;
     float ax0 = parentBox.x + parentBox.w * rect->anchorMin.x;
     float ay0 = parentBox.y + parentBox.h * rect->anchorMin.y;
@@ -121,6 +141,53 @@ UiBox layoutBox(const GameObject& object, Vec2 canvasSize) {
     box = {px - w * rect->pivot.x, py - h * rect->pivot.y, w, h};
   }
   return box;
+}
+
+namespace {
+
+// Compared as bits (memcpy: the browser build's library has no std::bit_cast).
+bool sameBits(float a, float b) {
+  uint32_t x, y;
+  std::memcpy(&x, &a, sizeof x);
+  std::memcpy(&y, &b, sizeof y);
+  return x == y;
+}
+bool sameBits(Vec2 a, Vec2 b) {
+  return sameBits(a.x, b.x) && sameBits(a.y, b.y);
+}
+
+}  // namespace
+
+KeptLayout::Seen::Seen(const UiRect* r) : rect(r) {
+  if (!r) return;
+  anchorMin = r->anchorMin;
+  anchorMax = r->anchorMax;
+  pivot = r->pivot;
+  offset = r->offset;
+  size = r->size;
+  contentScale = r->contentScale;
+  contentShift = r->contentShift;
+}
+
+bool KeptLayout::Seen::sameAs(const UiRect* r) const {
+  if (r != rect) return false;
+  if (!r) return true;
+  return sameBits(r->offset, offset) && sameBits(r->anchorMin, anchorMin) &&
+         sameBits(r->anchorMax, anchorMax) && sameBits(r->size, size) &&
+         sameBits(r->pivot, pivot) && sameBits(r->contentScale, contentScale) &&
+         sameBits(r->contentShift, contentShift);
+}
+
+UiBox KeptLayout::of(std::span<const UiRect* const> chain, Vec2 canvasSize) {
+  bool same = known_ && seen_.size() == chain.size() && sameBits(canvas_, canvasSize);
+  for (std::size_t i = 0; same && i < chain.size(); ++i) same = seen_[i].sameAs(chain[i]);
+  if (same) return box_;
+  seen_.clear();
+  for (const UiRect* rect : chain) seen_.emplace_back(rect);
+  canvas_ = canvasSize;
+  box_ = layOutChain(chain, canvasSize);
+  known_ = true;
+  return box_;
 }
 
 void forEachUiObjectInDrawOrder(World& world, const std::function<void(GameObject&)>& fn) {

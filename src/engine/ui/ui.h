@@ -10,6 +10,7 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,36 @@ struct UiBox {
 
 // The box of `object` laid out against its parents, up to its canvas of `canvasSize`.
 UiBox layoutBox(const GameObject& object, Vec2 canvasSize);
+// The rectangles layoutBox lays `object` out with, nearest first: its own, then each parent's
+// up to its canvas (null for a level without one); `out` is cleared first. The pointers stay
+// good while the World's structureVersion() stays the same.
+void layoutChainOf(const GameObject& object, std::vector<const UiRect*>& out);
+// The box of the object whose chain (layoutChainOf) this is, read from the rectangles as they
+// are now: the same box layoutBox gives.
+UiBox layOutChain(std::span<const UiRect* const> chain, Vec2 canvasSize);
+
+// layOutChain for a piece laid out every frame whose rectangles seldom change (a HUD piece): the
+// last box is kept with the rectangles' values and the canvas size it came from, and laid out
+// again only when one of them differs (compared bit for bit). The same box layOutChain gives.
+class KeptLayout {
+ public:
+  UiBox of(std::span<const UiRect* const> chain, Vec2 canvasSize);
+
+ private:
+  // A rectangle's values as laid out (none for a level without one), compared bit for bit.
+  struct Seen {
+    const UiRect* rect = nullptr;
+    Vec2 anchorMin, anchorMax, pivot, offset, size;
+    float contentScale = 1;
+    Vec2 contentShift;
+    explicit Seen(const UiRect* r);
+    bool sameAs(const UiRect* r) const;
+  };
+  std::vector<Seen> seen_;
+  Vec2 canvas_;
+  UiBox box_;
+  bool known_ = false;
+};
 // The product of the contentScale of every rectangle above `object`: what its own offsets,
 // size and font are multiplied by when laid out and drawn.
 float contentScaleOf(const GameObject& object);

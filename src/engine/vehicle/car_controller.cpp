@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "engine/audio/audio.h"
@@ -361,10 +363,22 @@ void CarController::lateUpdate() {
     if (!wheels[i]) continue;
     const btWheelInfo& info = vehicle_->vehicle->getWheelInfo(i);
     Vec3 centre = mountPoint(i) - Vec3::up() * info.m_raycastInfo.m_suspensionLength;
-    float spin = std::fmod(info.m_rotation, 2 * 3.14159265f) * kRadToDeg;
-    // Spun about the axle, then steered about the car's up axis.
-    Quat pose = Quat::angleAxis(info.m_steering * kRadToDeg, Vec3::up()) *
-                Quat::angleAxis(spin, Vec3::right());
+    // Spun about the axle, then steered about the car's up axis; each turn is worked out
+    // again only when its angle has changed (compared bit for bit).
+    WheelTurn& turn = wheelTurn_[i];
+    static_assert(std::is_same_v<btScalar, float>, "the turns keep the vehicle's angles as floats");
+    const float steering = info.m_steering, rotation = info.m_rotation;
+    if (!turn.known || std::memcmp(&steering, &turn.steering, sizeof steering) != 0) {
+      turn.steering = steering;
+      turn.steer = Quat::angleAxis(steering * kRadToDeg, Vec3::up());
+    }
+    if (!turn.known || std::memcmp(&rotation, &turn.rotation, sizeof rotation) != 0) {
+      turn.rotation = rotation;
+      const float spin = std::fmod(rotation, 2 * 3.14159265f) * kRadToDeg;
+      turn.spin = Quat::angleAxis(spin, Vec3::right());
+    }
+    turn.known = true;
+    Quat pose = turn.steer * turn.spin;
     if (wheels[i]->parent() == &car && car.localScale() == Vec3::one()) {
       // A wheel model on the car itself (the usual case) is placed in the car's own axes.
       wheels[i]->setLocalPosition(centre);

@@ -139,6 +139,14 @@ class CarController : public Component {
   bool warnedNoBody_ = false;
   bool warnedNoControls_ = false;
   Quat wheelRest_[4];  // each wheel model's rotation relative to the car at start
+  // Each wheel's turns as last worked out, with the angles they came from (radians, as the
+  // vehicle gives them): a wheel that has neither spun nor steered since keeps them.
+  struct WheelTurn {
+    float steering = 0, rotation = 0;
+    Quat steer, spin;
+    bool known = false;
+  };
+  WheelTurn wheelTurn_[4];
 };
 
 template <>

@@ -165,7 +165,8 @@ void HitFeedback::react() {
 }
 
 void HitFeedback::update() {
-  if (const HitCheck* hc = hitCheckOf(gameManager)) {
+  const gamemanag* manager = manager_.of(gameManager, world());
+  if (const HitCheck* hc = manager ? hitCheck_.of(manager->Car, world()) : nullptr) {
     if (hc->hitsTaken() > hitsSeen_) react();
     hitsSeen_ = hc->hitsTaken();
   }
@@ -178,17 +179,20 @@ void HitFeedback::update() {
   if (engine::GameObject* f = flash.get()) {
     const float fade = flashSeconds > 0 ? std::clamp(flashLeft_ / flashSeconds, 0.0f, 1.0f) : 0;
     if (f->activeSelf() != (fade > 0)) f->setActive(fade > 0);
-    size_t i = 0;
-    forEachImage(*f, [&](engine::Image& image) {
-      if (i < flashAlpha_.size()) image.color.a = flashAlpha_[i++] * fade;
-    });
-  }
-  if (engine::GameObject* c = counter.get()) {
-    if (auto* rect = c->findComponent<engine::UiRect>()) {
-      const float p = pulseSeconds > 0 ? std::clamp(pulseLeft_ / pulseSeconds, 0.0f, 1.0f) : 0;
-      // Up at once, then eased back down.
-      rect->size = counterSize_ * (1 + (pulseScale - 1) * p * p);
+    // The flash's Images, found again only when the scene's structure has changed.
+    if (flashImagesOf_ != flash.id() || flashImagesAt_ != world().structureVersion()) {
+      flashImages_.clear();
+      forEachImage(*f, [&](engine::Image& image) { flashImages_.push_back(&image); });
+      flashImagesOf_ = flash.id();
+      flashImagesAt_ = world().structureVersion();
     }
+    for (size_t i = 0; i < flashImages_.size() && i < flashAlpha_.size(); ++i)
+      flashImages_[i]->color.a = flashAlpha_[i] * fade;
+  }
+  if (engine::UiRect* rect = counterRect_.of(counter, world())) {
+    const float p = pulseSeconds > 0 ? std::clamp(pulseLeft_ / pulseSeconds, 0.0f, 1.0f) : 0;
+    // Up at once, then eased back down.
+    rect->size = counterSize_ * (1 + (pulseScale - 1) * p * p);
   }
   flashLeft_ = std::max(0.0f, flashLeft_ - dt);
   pulseLeft_ = std::max(0.0f, pulseLeft_ - dt);

@@ -7,12 +7,21 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/cached_lookup.h"
 #include "engine/core/color.h"
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/reflection.h"
 
+namespace engine {
+class Image;
+class UiRect;
+}  // namespace engine
+
 namespace game {
+
+class HitCheck;
+class gamemanag;
 
 // Fills the failed panel's lines when it shows: why the level failed and the hits taken. The
 // reason is LevelFailure's, which this component clears when the screen starts.
@@ -63,10 +72,10 @@ class HitFeedback : public engine::Component {
   engine::Ref<engine::GameObject> camera;       // carries the FollowCamera
   engine::Ref<engine::GameObject> flash;        // shown while flashing; its Images fade out
   engine::Ref<engine::GameObject> counter;      // the hit counter, its UiRect pulses
-  float flashSeconds = 0.45f;   // real time
-  float pulseSeconds = 0.35f;   // real time
-  float pulseScale = 1.3f;      // the counter's size at the start of a pulse
-  float shakeSeconds = 0.35f;   // real time
+  float flashSeconds = 0.45f;                   // real time
+  float pulseSeconds = 0.35f;                   // real time
+  float pulseScale = 1.3f;                      // the counter's size at the start of a pulse
+  float shakeSeconds = 0.35f;                   // real time
   float shakeMetres = 0.15f;
   float rumbleStrength = 0.6f;  // 0..1
   float rumbleSeconds = 0.25f;
@@ -84,6 +93,12 @@ class HitFeedback : public engine::Component {
   float flashLeft_ = 0, pulseLeft_ = 0;
   engine::Vec2 counterSize_{0, 0};
   std::vector<float> flashAlpha_;  // each flash Image's alpha as the scene gives it
+  engine::CachedLookup<gamemanag> manager_;
+  engine::CachedLookup<HitCheck> hitCheck_;
+  engine::CachedLookup<engine::UiRect> counterRect_;
+  std::vector<engine::Image*> flashImages_;  // at or under `flash`, depth first
+  engine::ObjectId flashImagesOf_;
+  uint64_t flashImagesAt_ = ~uint64_t{0};  // the World's structureVersion() they are from
 };
 
 }  // namespace game

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
@@ -14,30 +15,12 @@
 namespace game {
 namespace {
 
-engine::GameObject* carOf(const engine::Ref<engine::GameObject>& camera) {
-  engine::GameObject* cam = camera.get();
-  if (!cam) return nullptr;
-  auto* follow = cam->findComponent<engine::FollowCamera>();
-  return follow ? follow->target.get() : nullptr;
-}
-
-// Anchors the piece at a point of the view; its offset is cleared, for the HUD fit to set.
-void placeAt(engine::GameObject& ui, engine::Vec2 ndc) {
-  auto* rect = ui.findComponent<engine::UiRect>();
-  if (!rect) return;
+// Anchors a piece at a point of the view; its offset is cleared, for the HUD fit to set.
+void placeAt(engine::UiRect& rect, engine::Vec2 ndc) {
   const engine::Vec2 anchor{(ndc.x + 1) * 0.5f, (ndc.y + 1) * 0.5f};
-  rect->anchorMin = anchor;
-  rect->anchorMax = anchor;
-  rect->offset = {0, 0};
-}
-
-// Drawn now: shown, with a picture or some words on it (an empty message takes no room).
-bool drawnNow(const engine::GameObject& o) {
-  if (!o.activeInHierarchy()) return false;
-  if (const auto* image = o.findComponent<engine::Image>(); image && image->isActiveAndEnabled())
-    return true;
-  const auto* text = o.findComponent<engine::Text>();
-  return text && text->isActiveAndEnabled() && !text->text.empty();
+  rect.anchorMin = anchor;
+  rect.anchorMax = anchor;
+  rect.offset = {0, 0};
 }
 
 void show(const engine::Ref<engine::GameObject>& o, bool shown) {
@@ -56,12 +39,10 @@ void CornerIndicator::reflect(engine::ClassBuilder<CornerIndicator>& c) {
 
 void CornerIndicator::update() {
   const auto reached = cornersReached();
-  for (size_t i = 0; i < corners.size() && i < reached.size(); ++i) {
-    engine::GameObject* o = corners[i].get();
-    if (!o) continue;
-    if (auto* image = o->findComponent<engine::Image>())
+  if (images_.size() != corners.size()) images_.resize(corners.size());
+  for (size_t i = 0; i < corners.size() && i < reached.size(); ++i)
+    if (engine::Image* image = images_[i].of(corners[i], world()))
       image->color = reached[i] ? onColor : offColor;
-  }
 }
 
 // --- BayIndicator ---
@@ -77,39 +58,66 @@ void BayIndicator::reflect(engine::ClassBuilder<BayIndicator>& c) {
       .field("keepClearOf", &BayIndicator::keepClearOf);
 }
 
-void BayIndicator::moveClearOfHud(engine::GameObject& piece) {
-  auto* rect = piece.findComponent<engine::UiRect>();
-  if (!rect) return;
+void BayIndicator::lookUpHud() {
+  const uint64_t version = world().structureVersion();
+  bool same = version == lookedUpAt_ && hudIds_.size() == keepClearOf.size();
+  for (size_t i = 0; same && i < keepClearOf.size(); ++i) same = hudIds_[i] == keepClearOf[i].id();
+  if (same) return;
+  lookedUpAt_ = version;
+  chainOf_ = nullptr;
+  hudIds_.resize(keepClearOf.size());
+  hud_.resize(keepClearOf.size());
+  for (size_t i = 0; i < keepClearOf.size(); ++i) {
+    hudIds_[i] = keepClearOf[i].id();
+    HudPiece& piece = hud_[i];
+    piece.object = keepClearOf[i].get();
+    piece.image = piece.object ? piece.object->findComponent<engine::Image>() : nullptr;
+    piece.text = piece.object ? piece.object->findComponent<engine::Text>() : nullptr;
+    piece.chain.clear();
+    if (piece.object) engine::layoutChainOf(*piece.object, piece.chain);
+  }
+}
+
+void BayIndicator::moveClearOfHud(engine::GameObject& piece, engine::UiRect& rect,
+                                  engine::ClearFitter& fitter) {
+  lookUpHud();
+  if (chainOf_ != &piece) {
+    chainOf_ = &piece;
+    engine::layoutChainOf(piece, pieceChain_);
+  }
   const engine::Vec2 canvas = engine::canvasSizeOf(piece);
-  std::vector<engine::UiBox>& hud = hudBoxes_;
-  hud.clear();
-  for (const engine::Ref<engine::GameObject>& ref : keepClearOf)
-    if (const engine::GameObject* o = ref.get(); o && drawnNow(*o))
-      hud.push_back(engine::layoutBox(*o, canvas));
-  const engine::ClearFit fit =
-      engine::fitClear(engine::layoutBox(piece, canvas), hud, {0, 0, canvas.x, canvas.y}, 6);
-  rect->offset = rect->offset + fit.shift;
+  std::vector<engine::UiBox>& boxes = hudBoxes_;
+  boxes.clear();
+  for (HudPiece& p : hud_) {
+    // Drawn now: shown, with a picture or some words on it (an empty message takes no room).
+    if (!p.object || !p.object->activeInHierarchy()) continue;
+    const bool drawn = (p.image && p.image->isActiveAndEnabled()) ||
+                       (p.text && p.text->isActiveAndEnabled() && !p.text->text.empty());
+    if (drawn) boxes.push_back(p.layout.of(p.chain, canvas));
+  }
+  const engine::UiBox box = engine::layOutChain(pieceChain_, canvas);
+  const engine::ClearFit fit = fitter.fit(box, boxes, {0, 0, canvas.x, canvas.y}, 6);
+  rect.offset = rect.offset + fit.shift;
 }
 
 void BayIndicator::lateUpdate() {
   showing_ = Showing::Nothing;
   ParkingBay* bay = ParkingBay::shown(world());
-  engine::GameObject* cam = camera.get();
-  const engine::Camera* lens = cam ? cam->findComponent<engine::Camera>() : nullptr;
-  engine::GameObject* car = carOf(camera);
+  const engine::Camera* lens = lens_.of(camera, world());
+  const engine::FollowCamera* follow = follow_.of(camera, world());
+  engine::GameObject* car = follow ? follow->target.get() : nullptr;
   const bool atBay = bay && car &&
                      engine::length(car->position() - bay->centre() -
                                     engine::Vec3::up() * car->position().y) <= hideWithin;
   if (bay && lens && car && !atBay) {
     const engine::Vec3 point = bay->centre() + engine::Vec3::up() * markerHeight;
     const auto p = lens->project(point);
-    const bool onScreen =
-        p.inFront && std::fabs(p.ndc.x) <= 1 && p.ndc.y <= 1 && p.ndc.y >= -1;
+    const bool onScreen = p.inFront && std::fabs(p.ndc.x) <= 1 && p.ndc.y <= 1 && p.ndc.y >= -1;
     if (onScreen) {
       showing_ = Showing::Marker;
-      if (engine::GameObject* m = marker.get()) {
-        placeAt(*m, p.ndc);
-        moveClearOfHud(*m);
+      if (engine::UiRect* rect = markerRect_.of(marker, world())) {
+        placeAt(*rect, p.ndc);
+        moveClearOfHud(*markerRect_.object(), *rect, markerFit_);
       }
     } else {
       // Behind the camera the projection is mirrored through the centre; undo that.
@@ -120,10 +128,12 @@ void BayIndicator::lateUpdate() {
       engine::Vec2 at{d.x / reach * keep, d.y / reach * keep};
       at.y = std::min(at.y, topLimit);
       showing_ = Showing::EdgeArrow;
-      if (engine::GameObject* arrow = edgeArrow.get()) {
-        placeAt(*arrow, at);
-        moveClearOfHud(*arrow);
-        if (auto* image = arrow->findComponent<engine::Image>())
+      if (edgeArrow.get()) {
+        if (engine::UiRect* rect = arrowRect_.of(edgeArrow, world())) {
+          placeAt(*rect, at);
+          moveClearOfHud(*arrowRect_.object(), *rect, arrowFit_);
+        }
+        if (engine::Image* image = arrowImage_.of(edgeArrow, world()))
           image->rotation = std::atan2(d.x * lens->aspect, d.y) * engine::kRadToDeg;
       }
     }
@@ -150,12 +160,11 @@ std::string AlignmentReadout::describe(float angleDegrees, float acrossMetres) {
 }
 
 void AlignmentReadout::update() {
-  engine::GameObject* out = label.get();
-  if (!out) return;
-  auto* text = out->findComponent<engine::Text>();
+  engine::Text* text = label_.of(label, world());
   if (!text) return;
   ParkingBay* bay = ParkingBay::shown(world());
-  engine::GameObject* car = carOf(camera);
+  const engine::FollowCamera* follow = follow_.of(camera, world());
+  engine::GameObject* car = follow ? follow->target.get() : nullptr;
   if (!bay || !car) {
     text->text.clear();
     return;
@@ -165,7 +174,15 @@ void AlignmentReadout::update() {
     text->text.clear();
     return;
   }
-  text->text = describe(a.angle, a.across);
+  // The line is written afresh only when what it says could have changed.
+  if (!lineKnown_ || std::memcmp(&a.angle, &lineAngle_, sizeof a.angle) != 0 ||
+      std::memcmp(&a.across, &lineAcross_, sizeof a.across) != 0) {
+    line_ = describe(a.angle, a.across);
+    lineAngle_ = a.angle;
+    lineAcross_ = a.across;
+    lineKnown_ = true;
+  }
+  if (text->text != line_) text->text = line_;
   const bool good = a.angle <= goodAngle && std::fabs(a.across) <= goodAcross;
   text->color = good ? engine::Color{0.35f, 0.92f, 0.5f, 1} : engine::Color{1, 0.8f, 0.3f, 1};
 }

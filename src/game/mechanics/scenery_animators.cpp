@@ -25,7 +25,10 @@ void imagemover::update() {
 void rotation::reflect(engine::ClassBuilder<rotation>&) {}
 
 void rotation::update() {
-  gameObject().rotate(engine::Vec3(0, 0, kDegreesPerFrame));
+  // The same turn every frame, worked out once; what GameObject::rotate does with it.
+  static const engine::Quat turn = engine::Quat::euler(engine::Vec3(0, 0, kDegreesPerFrame));
+  engine::GameObject& o = gameObject();
+  o.setLocalRotation(o.localRotation() * turn);
 }
 
 void CarInstiate::reflect(engine::ClassBuilder<CarInstiate>&) {}

@@ -3,6 +3,9 @@
 // for another.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "engine/core/cached_lookup.h"
 #include "support/probe.h"
 #include "support/test_world.h"
 
@@ -90,6 +93,43 @@ TEST(Lookups, ASystemNotFoundOnceIsFoundAfterItIsAdded) {
   EXPECT_EQ(w.findSystem<Marker>(), &added) << "a miss remembered must not hide a new system";
   t.frames(1);
   EXPECT_EQ(w.findSystem<Marker>(), &added);
+}
+
+TEST(Lookups, AKeptLookupAnswersAsFindComponentWouldAfterEveryChangeToTheScene) {
+  testing_support::TestWorld t{testing_support::registerProbes};
+  engine::World& w = t.world();
+  auto& a = w.createObject("A");
+  auto& b = w.createObject("B");
+  auto& holder = w.createObject("Holder");
+  a.addComponent<Probe>();
+  engine::Ref<engine::GameObject> ref(a);
+  engine::CachedLookup<Probe> kept;
+  const auto fresh = [&]() -> Probe* {
+    engine::GameObject* o = ref.get();
+    return o ? o->findComponent<Probe>() : nullptr;
+  };
+  // Each change is followed by a look through the kept lookup, which has to give what a
+  // fresh search gives, even where the change leaves the scene looking much the same.
+  struct Step {
+    const char* change;
+    std::function<void()> make;
+  } steps[] = {
+      {"nothing yet", [] {}},
+      {"a second Probe behind the first", [&] { a.addComponent<Probe>(); }},
+      {"the first Probe queued for destruction", [&] { w.destroy(a.component<Probe>()); }},
+      {"and gone at the destruction point", [&] { t.frames(1); }},
+      {"the reference turned to an object without one", [&] { ref = &b; }},
+      {"a Probe added there", [&] { b.addComponent<Probe>(); }},
+      {"the object moved under another", [&] { b.setParent(&holder); }},
+      {"the object destroyed", [&] { w.destroy(b); }},
+      {"and freed", [&] { t.frames(1); }},
+      {"the reference back to the first object", [&] { ref = &a; }},
+  };
+  for (const Step& step : steps) {
+    step.make();
+    EXPECT_EQ(kept.of(ref, w), fresh()) << "after " << step.change;
+    EXPECT_EQ(kept.of(ref, w), fresh()) << "asked again after " << step.change;
+  }
 }
 
 }  // namespace

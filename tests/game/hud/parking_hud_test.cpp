@@ -66,7 +66,7 @@ struct BayHud : ::testing::Test {
 
 struct Pose {
   const char* why;
-  float bayYaw;  // degrees
+  float bayYaw;            // degrees
   engine::Vec3 carOffset;  // metres from the bay's centre, world axes
   float carYaw;            // degrees
   float angle, across, offset;
@@ -138,10 +138,10 @@ TEST_F(BayHud, TheMarkerStandsOverABayInViewAndTheEdgeArrowPointsToOneOutOfView)
     engine::Vec3 bayAt;
     bool pointsRight;
   };
-  for (const Case& c : {Case{"off to the left", {-40, 0, 10}, false},
-                        Case{"off to the right", {40, 0, 10}, true},
-                        Case{"behind, to the left", {-10, 0, -30}, false},
-                        Case{"behind, to the right", {10, 0, -30}, true}}) {
+  for (const Case& c :
+       {Case{"off to the left", {-40, 0, 10}, false}, Case{"off to the right", {40, 0, 10}, true},
+        Case{"behind, to the left", {-10, 0, -30}, false},
+        Case{"behind, to the right", {10, 0, -30}, true}}) {
     SCOPED_TRACE(c.why);
     bay().gameObject().setPosition(c.bayAt);
     t.frames(1);
@@ -151,7 +151,8 @@ TEST_F(BayHud, TheMarkerStandsOverABayInViewAndTheEdgeArrowPointsToOneOutOfView)
     const float turn = t.object("Canvas/Guide/Arrow").component<engine::Image>().rotation;
     EXPECT_EQ(rect.anchorMin.x > 0.5f, c.pointsRight);
     EXPECT_EQ(turn > 0, c.pointsRight) << "degrees clockwise from up";
-    const float reach = std::max(std::fabs(rect.anchorMin.x * 2 - 1), std::fabs(rect.anchorMin.y * 2 - 1));
+    const float reach =
+        std::max(std::fabs(rect.anchorMin.x * 2 - 1), std::fabs(rect.anchorMin.y * 2 - 1));
     EXPECT_GT(reach, 0.85f) << "at an edge of the view";
   }
 
@@ -183,6 +184,61 @@ TEST_F(BayHud, TheMarkerMovesOffAHudPieceItWouldCoverAndBackWhenThePieceGoes) {
   const engine::UiBox back = engine::layoutBox(marker, canvas);
   EXPECT_NEAR(back.x, alone.x, 0.01f);
   EXPECT_NEAR(back.y, alone.y, 0.01f);
+}
+
+// What the marker keeps clear of is looked up once and laid out again only when it changes; each
+// change here would leave a stale marker over the piece.
+TEST_F(BayHud, TheMarkerKeepsClearOfAHudPieceThatIsResizedMovedUnderAnotherOrSwapped) {
+  engine::GameObject& marker = t.object("Canvas/Guide/Marker");
+  engine::GameObject& bar = t.object("Canvas/Bar");
+  // Made now, so that turning to it later changes nothing else in the scene.
+  engine::GameObject& other = t.world().createObject("Other", &t.object("Canvas"));
+  auto& otherRect = other.addComponent<engine::UiRect>();
+  other.addComponent<engine::Image>();
+  t.frames(1);
+  ASSERT_TRUE(marker.activeSelf());
+  const engine::Vec2 canvas = engine::canvasSizeOf(marker);
+  const engine::UiBox alone = engine::layoutBox(marker, canvas);
+  const engine::Vec2 at = marker.component<engine::UiRect>().anchorMin;
+  auto& barRect = bar.component<engine::UiRect>();
+  barRect.anchorMin = barRect.anchorMax = at;
+  bar.setActive(true);
+  t.frames(1);
+  // Where the marker should be with `piece` in the way: fitted afresh from where it stands alone.
+  const auto expectClearOf = [&](engine::GameObject& piece, const char* after) {
+    const engine::UiBox in = engine::layoutBox(piece, canvas);
+    const engine::ClearFit fit = engine::fitClear(alone, {&in, 1}, {0, 0, canvas.x, canvas.y}, 6);
+    const engine::UiBox now = engine::layoutBox(marker, canvas);
+    EXPECT_FALSE(engine::overlaps(now, in)) << after;
+    EXPECT_NEAR(now.x, alone.x + fit.shift.x, 0.01f) << after;
+    EXPECT_NEAR(now.y, alone.y + fit.shift.y, 0.01f) << after;
+  };
+  expectClearOf(bar, "the bar laid over it");
+
+  barRect.size = {300, 160};
+  t.frames(1);
+  expectClearOf(bar, "the bar grown taller");
+
+  engine::GameObject& holder = t.world().createObject("Holder", &t.object("Canvas"));
+  auto& holderRect = holder.addComponent<engine::UiRect>();
+  holderRect.anchorMin = {0, 0};
+  holderRect.anchorMax = {1, 1};
+  holderRect.size = {0, 0};
+  holderRect.contentShift = {40, -70};
+  bar.setParent(&holder);
+  t.frames(1);
+  expectClearOf(bar, "the bar moved under a shifted parent");
+
+  holderRect.contentShift = {-30, 50};
+  t.frames(1);
+  expectClearOf(bar, "the parent shifting it the other way");
+
+  otherRect.anchorMin = otherRect.anchorMax = at;
+  otherRect.size = {80, 300};
+  bar.setActive(false);
+  t.object("Canvas/Guide").component<game::BayIndicator>().keepClearOf = {&other};
+  t.frames(1);
+  expectClearOf(other, "another piece kept clear of instead");
 }
 
 TEST_F(BayHud, TheReadoutShowsNearTheBayAndStaysEmptyFarFromIt) {
