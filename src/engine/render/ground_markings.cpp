@@ -9,7 +9,7 @@ GroundMarkings& GroundMarkings::of(World& world) {
 
 void GroundMarkings::addTriangles(std::span<const MarkingVertex> vertices) {
   if (vertices.empty()) return;
-  if (runs_.empty() || runs_.back().flat) runs_.push_back({false, {}, world_.size(), 0});
+  if (runs_.empty() || runs_.back().flat) runs_.push_back({false, {}, world_.size(), 0, nullptr});
   world_.insert(world_.end(), vertices.begin(), vertices.end());
   runs_.back().count += vertices.size();
   count_ += vertices.size();
@@ -19,9 +19,18 @@ void GroundMarkings::addTriangles(std::span<const MarkingVertex> vertices) {
 void GroundMarkings::addTriangles(const MarkingFrame& frame,
                                   std::span<const FlatMarkingVertex> vertices) {
   if (vertices.empty()) return;
-  runs_.push_back({true, frame, flat_.size(), vertices.size()});
+  runs_.push_back({true, frame, flat_.size(), vertices.size(), nullptr});
   flat_.insert(flat_.end(), vertices.begin(), vertices.end());
   count_ += vertices.size();
+  listedKnown_ = false;
+}
+
+void GroundMarkings::addTriangles(const MarkingFrame& frame,
+                                  std::shared_ptr<const std::vector<FlatMarkingVertex>> vertices) {
+  if (!vertices || vertices->empty()) return;
+  const size_t count = vertices->size();
+  runs_.push_back({true, frame, 0, count, std::move(vertices)});
+  count_ += count;
   listedKnown_ = false;
 }
 

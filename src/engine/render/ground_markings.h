@@ -10,6 +10,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -60,13 +61,19 @@ class GroundMarkings : public WorldSystem {
   // world only when the frame is drawn, so a marking that keeps its shape while its frame
   // moves (a car's guide lines) is laid out once.
   void addTriangles(const MarkingFrame& frame, std::span<const FlatMarkingVertex> vertices);
+  // The same without a copy: the list is shared until the markings are emptied, and must not
+  // change while shared (a caller that would change it while `use_count() > 1` makes a new one).
+  void addTriangles(const MarkingFrame& frame,
+                    std::shared_ptr<const std::vector<FlatMarkingVertex>> vertices);
   float hiddenOpacity = 0.3f;  // 0..1
 
   // Every vertex added this frame, in the world and in the order added, three per triangle.
   template <typename Fn>  // fn(Vec3 position, Color color)
   void forEachVertex(Fn fn) const {
     for (const Run& r : runs_) {
-      if (r.flat) {
+      if (r.shared) {
+        for (const FlatMarkingVertex& v : *r.shared) fn(r.frame.toWorld(v.ground), v.color);
+      } else if (r.flat) {
         for (size_t i = r.first; i < r.first + r.count; ++i)
           fn(r.frame.toWorld(flat_[i].ground), flat_[i].color);
       } else {
@@ -87,11 +94,13 @@ class GroundMarkings : public WorldSystem {
 
  private:
   void clear();
-  // A stretch of the vertices in the order added: world ones or ones laid out in a frame.
+  // A stretch of the vertices in the order added: world ones, ones laid out in a frame, or a
+  // shared list of those.
   struct Run {
     bool flat = false;
     MarkingFrame frame;
-    size_t first = 0, count = 0;  // in world_ or flat_
+    size_t first = 0, count = 0;                                   // in world_ or flat_
+    std::shared_ptr<const std::vector<FlatMarkingVertex>> shared;  // instead of flat_
   };
   std::vector<Run> runs_;
   std::vector<MarkingVertex> world_;

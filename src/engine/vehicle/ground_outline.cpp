@@ -150,9 +150,30 @@ float rayToOutline(Vec2 o, Vec2 dir, const GroundOutline& outline) {
   return best;
 }
 
+// The cosine and sine of an angle in degrees. The sensors ask for the same few angles over and
+// over, so the last few answers are kept.
+struct CosSin {
+  float c, s;
+};
+CosSin cosSinOf(float degrees) {
+  struct Known {
+    float degrees = std::numeric_limits<float>::quiet_NaN();
+    CosSin value{1, 0};
+  };
+  thread_local std::array<Known, 4> known;
+  thread_local size_t next = 0;
+  for (const Known& k : known)
+    if (k.degrees == degrees) return k.value;
+  const float a = degrees * kDegToRad;
+  Known& k = known[next];
+  next = (next + 1) % known.size();
+  k = {degrees, {std::cos(a), std::sin(a)}};
+  return k.value;
+}
+
 Vec2 turned(Vec2 v, float degrees) {
-  const float a = degrees * kDegToRad, c = std::cos(a), s = std::sin(a);
-  return {v.x * c - v.y * s, v.x * s + v.y * c};
+  const CosSin t = cosSinOf(degrees);
+  return {v.x * t.c - v.y * t.s, v.x * t.s + v.y * t.c};
 }
 
 }  // namespace
@@ -256,44 +277,56 @@ float gapToRectangle(Vec2 lo, Vec2 hi, const GroundOutline& outline) {
   return gapToRectangle(lo, hi, outline.points.data(), outline.points.size(), outline.radius);
 }
 
-float gapToRectangle(Vec2 lo, Vec2 hi, const Vec2* pts, size_t n, float radius) {
+namespace {
+
+// gapToRectangle for `count` points, or for `Fixed` when it is not 0: a box seen from above,
+// the usual case, has four, and knowing that lets the loops be laid out in full.
+template <size_t Fixed>
+float gapToRectangleOf(Vec2 lo, Vec2 hi, const Vec2* pts, size_t count, float radius,
+                       float within) {
+  const size_t n = Fixed ? Fixed : count;
   if (n == 0) return kInf;
   // What lies farther from the rectangle than this (metres) cannot be inside it, on it or
   // crossing it even with every rounding of the exact tests below, so they are passed over.
   constexpr float kSure = 1e-4f;
-  auto inRect = [&](Vec2 p) { return p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y; };
+  // Each point inside the rectangle touches it; otherwise its distance, squared, is one of the
+  // candidates for the nearest points, and the points' box bounds the rest.
   Vec2 boxLo = pts[0], boxHi = pts[0];
-  for (size_t i = 0; i < n; ++i) {
-    if (inRect(pts[i])) return 0;
-    boxLo = {std::min(boxLo.x, pts[i].x), std::min(boxLo.y, pts[i].y)};
-    boxHi = {std::max(boxHi.x, pts[i].x), std::max(boxHi.y, pts[i].y)};
-  }
-  const Vec2 corners[4] = {lo, {hi.x, lo.y}, hi, {lo.x, hi.y}};
-  auto near = [&](Vec2 p, Vec2 from, Vec2 to) {
-    return p.x >= from.x - kSure && p.x <= to.x + kSure && p.y >= from.y - kSure &&
-           p.y <= to.y + kSure;
-  };
-  for (Vec2 c : corners)
-    if (near(c, boxLo, boxHi) && inside(c, pts, n)) return 0;
-  // Apart, the nearest points are a corner of one and a side of the other. Squared distances
-  // are compared; the root of the least is the least root.
   float best2 = kInf;
   for (size_t i = 0; i < n; ++i) {
     const Vec2 p = pts[i];
-    const float dx = std::max({lo.x - p.x, 0.0f, p.x - hi.x});
-    const float dy = std::max({lo.y - p.y, 0.0f, p.y - hi.y});
+    if (p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y) return 0;
+    boxLo = {std::min(boxLo.x, p.x), std::min(boxLo.y, p.y)};
+    boxHi = {std::max(boxHi.x, p.x), std::max(boxHi.y, p.y)};
+    const float dx = std::max(std::max(lo.x - p.x, 0.0f), p.x - hi.x);
+    const float dy = std::max(std::max(lo.y - p.y, 0.0f), p.y - hi.y);
     best2 = std::min(best2, dx * dx + dy * dy);
   }
-  // A side whose own box is farther from the rectangle than that, with room for rounding,
-  // brings none of its points nearer.
-  const float reach = std::sqrt(best2) + kSure;
+  // The rectangle's corners: x from `xs`, y from `ys`, in the order lo, (hi.x, lo.y), hi,
+  // (lo.x, hi.y).
+  const float xs[2] = {lo.x, hi.x}, ys[2] = {lo.y, hi.y};
+  const Vec2 corners[4] = {lo, {hi.x, lo.y}, hi, {lo.x, hi.y}};
+  const bool nearBox = boxLo.x - kSure <= hi.x && boxHi.x + kSure >= lo.x &&
+                       boxLo.y - kSure <= hi.y && boxHi.y + kSure >= lo.y;
+  if (nearBox)
+    for (Vec2 c : corners)
+      if (c.x >= boxLo.x - kSure && c.x <= boxHi.x + kSure && c.y >= boxLo.y - kSure &&
+          c.y <= boxHi.y + kSure && inside(c, pts, n))
+        return 0;
+  // Apart, the nearest points are a corner of one and a side of the other. Squared distances
+  // are compared; the root of the least is the least root. A side whose own box is farther
+  // from the rectangle than the nearest point so far, or than `within` (with the radius), with
+  // room for rounding, brings none of its points near enough to matter.
+  const float reach = std::min(std::sqrt(best2) + kSure, (within + radius) * 1.0001f + kSure);
   const float reach2 = reach * reach;
   // Each edge of the core (a point is one edge of no length, a segment is one edge).
   const size_t edges = n <= 2 ? 1 : n;
   for (size_t i = 0; i < edges; ++i) {
     const Vec2 a = pts[i], b = pts[n <= 2 ? n - 1 : (i + 1 == n ? 0 : i + 1)];
-    const float gx = std::max({lo.x - std::max(a.x, b.x), 0.0f, std::min(a.x, b.x) - hi.x});
-    const float gy = std::max({lo.y - std::max(a.y, b.y), 0.0f, std::min(a.y, b.y) - hi.y});
+    const Vec2 sideLo{std::min(a.x, b.x), std::min(a.y, b.y)};
+    const Vec2 sideHi{std::max(a.x, b.x), std::max(a.y, b.y)};
+    const float gx = std::max(std::max(lo.x - sideHi.x, 0.0f), sideLo.x - hi.x);
+    const float gy = std::max(std::max(lo.y - sideHi.y, 0.0f), sideLo.y - hi.y);
     const float apart2 = gx * gx + gy * gy;
     if (apart2 > reach2) continue;
     if (apart2 <= kSure * kSure) {
@@ -316,18 +349,29 @@ float gapToRectangle(Vec2 lo, Vec2 hi, const Vec2* pts, size_t n, float radius) 
       }
       if (meets) return 0;
     }
-    const Vec2 sideLo{std::min(a.x, b.x), std::min(a.y, b.y)};
-    const Vec2 sideHi{std::max(a.x, b.x), std::max(a.y, b.y)};
-    for (Vec2 c : corners) {
-      // Likewise a corner farther than that from the side's own box.
-      const float cx = std::max({sideLo.x - c.x, 0.0f, c.x - sideHi.x});
-      const float cy = std::max({sideLo.y - c.y, 0.0f, c.y - sideHi.y});
-      if (cx * cx + cy * cy > reach2) continue;
-      const Vec2 q = nearestOnSegment(c, a, b) - c;
+    // Likewise a corner farther than that from the side's own box; the corners share their
+    // x and y, so each gap along an axis is worked out once.
+    float cx2[2], cy2[2];
+    for (int k = 0; k < 2; ++k) {
+      const float cx = std::max(std::max(sideLo.x - xs[k], 0.0f), xs[k] - sideHi.x);
+      const float cy = std::max(std::max(sideLo.y - ys[k], 0.0f), ys[k] - sideHi.y);
+      cx2[k] = cx * cx, cy2[k] = cy * cy;
+    }
+    for (int c = 0; c < 4; ++c) {
+      const int kx = c == 1 || c == 2, ky = c >= 2;
+      if (cx2[kx] + cy2[ky] > reach2) continue;
+      const Vec2 q = nearestOnSegment(corners[c], a, b) - corners[c];
       best2 = std::min(best2, dot(q, q));
     }
   }
   return std::max(0.0f, std::sqrt(best2) - radius);
+}
+
+}  // namespace
+
+float gapToRectangle(Vec2 lo, Vec2 hi, const Vec2* pts, size_t n, float radius, float within) {
+  return n == 4 ? gapToRectangleOf<4>(lo, hi, pts, n, radius, within)
+                : gapToRectangleOf<0>(lo, hi, pts, n, radius, within);
 }
 
 std::optional<float> nearestInSector(Vec2 apex, Vec2 axis, float halfAngle, float range,
@@ -339,7 +383,7 @@ std::optional<float> nearestInSector(Vec2 apex, Vec2 axis, float halfAngle, floa
   if (gap > range) return std::nullopt;
   // The nearest point of the whole outline, when the sector sees it; otherwise the nearest
   // seen point lies on one of the sector's two edges (the outline and the sector are convex).
-  const float cosHalf = std::cos(std::min(halfAngle, 90.0f) * kDegToRad);
+  const float cosHalf = cosSinOf(std::min(halfAngle, 90.0f)).c;
   float best = kInf;
   if (dot(q - apex, axis) >= cosHalf * length(q - apex))
     best = gap;

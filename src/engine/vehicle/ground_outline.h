@@ -3,6 +3,7 @@
 // car facing +Z), origin at the car's origin. Shapes are convex outlines, optionally rounded.
 #pragma once
 
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -59,8 +60,11 @@ float gapBetween(const GroundOutline& a, const GroundOutline& b);
 // The same for the rectangle with corners `lo` and `hi` (its sides along the axes), which
 // is what the body is in its own axes; quicker.
 float gapToRectangle(Vec2 lo, Vec2 hi, const GroundOutline& outline);
-// The same for the outline of the `count` points at `points` grown by `radius`.
-float gapToRectangle(Vec2 lo, Vec2 hi, const Vec2* points, size_t count, float radius);
+// The same for the outline of the `count` points at `points` grown by `radius`. A gap above
+// `within` metres is only known to be above it: the value returned then is some value above
+// `within` (the search stops short of what cannot come nearer than that).
+float gapToRectangle(Vec2 lo, Vec2 hi, const Vec2* points, size_t count, float radius,
+                     float within = std::numeric_limits<float>::infinity());
 
 // The nearest point of `outline` seen from `apex` within the sector of `halfAngle` degrees either
 // side of the unit direction `axis`, out to `range` metres: its distance, or nothing when no

@@ -41,8 +41,7 @@ void GuideLines::start() {
 void GuideLines::lateUpdate() {
   const bool wasShown = shown_;
   shown_ = false;
-  static const std::string setting = kSetting;
-  if (!Settings::of(world()).getBool(setting)) return;
+  if (!setting_.on(Settings::of(world()))) return;
   const CarController* car = gameObject().findComponent<CarController>();
   if (!car || !car->driving()) return;
   const DrivingControls* controls = car->controls.get();
@@ -109,10 +108,7 @@ void GuideLines::buildShapes(const Style& style) {
   shapesTick_ = style.tickLength;
 }
 
-void GuideLines::buildQuads(const Style& style) {
-  if (shapesOf_ != poses_ || shapesWidth_ != style.lineWidth || shapesTick_ != style.tickLength)
-    buildShapes(style);
-  quads_.clear();
+void GuideLines::bandsDrawn(const Style& style, std::vector<GuideBand>& out) const {
   const auto& samples = path_.samples;
   size_t end = samples.size();
   if (path_.firstTouch >= 0)
@@ -121,12 +117,32 @@ void GuideLines::buildQuads(const Style& style) {
   // GuidePath::band for every sample of the lines drawn, which lie before `end`.
   const size_t touch =
       path_.firstTouch >= 0 ? static_cast<size_t>(path_.firstTouch) : samples.size();
-  auto bandOf = [&](size_t i, bool left) {
-    if (i >= touch) return GuideBand::Touching;
-    const float c = left ? samples[i].leftClearance : samples[i].rightClearance;
+  auto bandOf = [&](float c) {
     if (c <= 0) return GuideBand::Touching;
     return c < kCloseClearance ? GuideBand::Close : GuideBand::Clear;
   };
+  out.resize(2 * end);
+  for (size_t i = 0; i < end; ++i) {
+    if (i >= touch) {
+      out[2 * i] = out[2 * i + 1] = GuideBand::Touching;
+      continue;
+    }
+    out[2 * i] = bandOf(samples[i].leftClearance);
+    out[2 * i + 1] = bandOf(samples[i].rightClearance);
+  }
+}
+
+void GuideLines::layOut(const Style& style) {
+  if (shapesOf_ != poses_ || shapesWidth_ != style.lineWidth || shapesTick_ != style.tickLength)
+    buildShapes(style);
+  // Still drawn from (a redraw of a suspended world): laid out afresh beside it.
+  if (!flat_ || flat_.use_count() > 1) flat_ = std::make_shared<std::vector<FlatMarkingVertex>>();
+  const auto& samples = path_.samples;
+  const size_t end = drawnBands_.size() / 2;
+  size_t quads = end > 0 ? end - 1 : 0;
+  for (int t : path_.ticks) quads += t >= 0 && static_cast<size_t>(t) < end;
+  flat_->resize(2 * quads * 6);
+  FlatMarkingVertex* out = flat_->data();
   auto colourOf = [&](GuideBand band, float travel) {
     Color c = band == GuideBand::Touching ? style.touch
               : band == GuideBand::Close  ? style.close
@@ -135,40 +151,39 @@ void GuideLines::buildQuads(const Style& style) {
     c.a *= 1.0f - 0.45f * travel / kGuideLength;
     return c;
   };
+  // Two triangles a quad, a-b-c and a-c-d.
+  auto quad = [&](const Corners& c, Color color) {
+    for (size_t i : {0, 1, 2, 0, 2, 3}) *out++ = {c[i], color};
+  };
   for (bool left : {true, false}) {
     const LineShape& line = shapes_[left ? 0 : 1];
-    GuideBand here = end > 0 ? bandOf(0, left) : GuideBand::Clear;
+    const size_t side = left ? 0 : 1;
+    GuideBand here = end > 0 ? drawnBands_[side] : GuideBand::Clear;
     for (size_t i = 0; i + 1 < end; ++i) {
-      const GuideBand next = bandOf(i + 1, left);
-      quads_.push_back({&line.steps[i], colourOf(std::max(here, next), samples[i].travel)});
+      const GuideBand next = drawnBands_[2 * (i + 1) + side];
+      quad(line.steps[i], colourOf(std::max(here, next), samples[i].travel));
       here = next;
     }
     for (size_t k = 0; k < kGuideTicks.size(); ++k) {
       const int t = path_.ticks[k];
       if (t < 0 || static_cast<size_t>(t) >= end) continue;
       const auto at = static_cast<size_t>(t);
-      quads_.push_back({&line.ticks[k], colourOf(bandOf(at, left), samples[at].travel)});
+      quad(line.ticks[k], colourOf(drawnBands_[2 * at + side], samples[at].travel));
     }
-  }
-}
-
-void GuideLines::layOut() {
-  flat_.resize(quads_.size() * 6);
-  FlatMarkingVertex* out = flat_.data();
-  for (const Quad& q : quads_) {
-    const Corners& c = *q.corners;
-    // Two triangles, a-b-c and a-c-d.
-    for (size_t i : {0, 1, 2, 0, 2, 3}) *out++ = {c[i], q.color};
   }
 }
 
 void GuideLines::draw() {
   const Style now = style();
   if (quadsOf_ != predictions_ || !(now == quadsStyle_)) {
-    buildQuads(now);
-    layOut();
     quadsOf_ = predictions_;
-    quadsStyle_ = now;
+    bandsDrawn(now, bandsNow_);
+    if (quadsPoses_ != poses_ || !(now == quadsStyle_) || bandsNow_ != drawnBands_) {
+      std::swap(drawnBands_, bandsNow_);
+      layOut(now);
+      quadsPoses_ = poses_;
+      quadsStyle_ = now;
+    }
   }
   // Laid under the car as it is drawn (between its physics steps), so the lines stay with it;
   // the path itself is worked out from the physics pose.

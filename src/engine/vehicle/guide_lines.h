@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/core/color.h"
@@ -17,6 +18,7 @@
 #include "engine/core/reflection.h"
 #include "engine/render/ground_markings.h"
 #include "engine/vehicle/guide_path.h"
+#include "engine/vehicle/setting_switch.h"
 
 namespace engine {
 
@@ -58,11 +60,14 @@ class GuideLines : public Component {
   // The shape of each line's quads for the present poses, left line first: one per step of
   // the path, then one per tick.
   void buildShapes(const Style& style);
-  // The quads to paint, with the colours of the present clearances.
-  void buildQuads(const Style& style);
-  // The quads' vertices in the car's ground frame, six a quad, into flat_.
-  void layOut();
+  // The band of each side of each sample the lines are drawn through (left, right, sample by
+  // sample), for the present clearances; the lines end that many samples along.
+  void bandsDrawn(const Style& style, std::vector<GuideBand>& out) const;
+  // The quads to paint (shapes_ in the colours of the bands in `drawnBands_`), as vertices in
+  // the car's ground frame, six a quad, into flat_.
+  void layOut(const Style& style);
 
+  SettingSwitch setting_{kSetting};
   bool shown_ = false;
   // What the last prediction was made for: nothing can have moved without a physics step, so
   // a frozen game or a frame between steps reuses it.
@@ -86,18 +91,17 @@ class GuideLines : public Component {
   uint64_t shapesOf_ = 0;            // the poses they were made for (0: none)
   float shapesWidth_ = 0, shapesTick_ = 0;
 
-  // What is drawn: the quads (shapes_ in colour) of prediction `quadsOf_` in style
-  // `quadsStyle_`, and their vertices, which the ground markings place under the car as it is
-  // drawn.
-  struct Quad {
-    const Corners* corners;  // in shapes_
-    Color color;
-  };
-  std::vector<Quad> quads_;
+  // What is drawn: the quads' vertices (shapes_ in colour), which the ground markings place
+  // under the car as it is drawn. They follow from the poses, the style and the bands drawn
+  // alone, so a prediction that leaves those three as they were (a car rolling on with its
+  // steering held and nothing coming nearer, or standing still) keeps them.
   uint64_t predictions_ = 0;
-  uint64_t quadsOf_ = 0;  // 0: none
+  uint64_t quadsOf_ = 0;     // the prediction they were last checked against (0: none)
+  uint64_t quadsPoses_ = 0;  // the poses they show (0: none)
   Style quadsStyle_{};
-  std::vector<FlatMarkingVertex> flat_;
+  std::vector<GuideBand> drawnBands_, bandsNow_;  // as drawn; scratch for a new prediction's
+  // Shared with the ground markings, which draw it without a copy, until they are emptied.
+  std::shared_ptr<std::vector<FlatMarkingVertex>> flat_;
 };
 
 }  // namespace engine

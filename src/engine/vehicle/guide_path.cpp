@@ -88,7 +88,7 @@ void clearancesAt(const GuidePath::Sample& s, const CarFootprint& car, float mid
       const float gx = std::max({x0s[h] - maxX, 0.0f, minX - x1s[h]});
       if (gx * gx + gz * gz > generousSquare(limit + b.outline->radius)) continue;
       const float gap = gapToRectangle({x0s[h], car.back}, {x1s[h], car.front}, local.data(),
-                                       local.size(), b.outline->radius);
+                                       local.size(), b.outline->radius, limit);
       if (gap <= kClearanceReach) *bests[h] = std::min(*bests[h], gap);
     }
   }
@@ -102,7 +102,7 @@ CarFootprint footprintOf(const CarController& car) {
   f.rearAxle = car.rearAxle;
   const Collider* body = nullptr;
   for (const auto& c : car.gameObject().components())
-    if (auto* col = dynamic_cast<const Collider*>(c.get());
+    if (auto* col = c->as<Collider>();
         col && !col->isTrigger && col->shape == Collider::Shape::Box) {
       body = col;
       break;

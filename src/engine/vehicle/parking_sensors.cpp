@@ -115,8 +115,7 @@ void ParkingSensors::lateUpdate() {
   const bool wasActive = active_;
   active_ = false;
   beeping_.reset();
-  static const std::string setting = kSetting;
-  if (!Settings::of(world()).getBool(setting)) return readings_.fill(std::nullopt);
+  if (!setting_.on(Settings::of(world()))) return readings_.fill(std::nullopt);
   const CarController* car = gameObject().findComponent<CarController>();
   const DrivingControls* controls = car ? car->controls.get() : nullptr;
   if (!car || !car->driving() || !controls || !controls->isActiveAndEnabled())

@@ -22,6 +22,7 @@
 #include "engine/core/component.h"
 #include "engine/core/reflection.h"
 #include "engine/vehicle/guide_path.h"
+#include "engine/vehicle/setting_switch.h"
 
 namespace engine {
 
@@ -79,6 +80,7 @@ class ParkingSensors : public Component {
   void start() override;
   void lateUpdate() override;
 
+  SettingSwitch setting_{kSetting};
   bool active_ = false;
   uint64_t readAtStep_ = ~uint64_t{0};  // nothing moves between physics steps
   SensorReadings readings_{};

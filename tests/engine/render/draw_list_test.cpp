@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "engine/render/draw_list.h"
 #include "engine/core/game_object.h"
@@ -212,25 +213,32 @@ TEST_F(Frame, GroundMarkingsLaidOutInAFrameArePlacedByItInTheOrderAdded) {
   const engine::FlatMarkingVertex flat[3] = {{{0, 0}, blue}, {{1, 0}, blue}, {{0, 3}, blue}};
   markings.addTriangles(frame, flat);
   markings.addTriangle({{0, 0, 6}, red}, {{1, 0, 6}, red}, {{0, 0, 7}, red});
+  // A list shared rather than copied: the same frame turned to face -Z, so its right is -X.
+  auto shared = std::make_shared<std::vector<engine::FlatMarkingVertex>>(flat, flat + 3);
+  markings.addTriangles(engine::MarkingFrame{{10, 5, 0}, {0, -1}, 2, 0.25f}, shared);
   const std::vector<engine::MarkingVertex>& v = markings.vertices();
-  ASSERT_EQ(v.size(), 9u);
+  ASSERT_EQ(v.size(), 12u);
   EXPECT_EQ(v[3].position, (Vec3{10, 2.25f, 0}));
   EXPECT_EQ(v[4].position, (Vec3{10, 2.25f, -1})) << "1 m to the frame's right";
   EXPECT_EQ(v[5].position, (Vec3{13, 2.25f, 0})) << "3 m ahead of it";
   EXPECT_EQ(v[4].color, blue);
   EXPECT_EQ(v[6].position, (Vec3{0, 0, 6}));
+  EXPECT_EQ(v[10].position, (Vec3{9, 2.25f, 0})) << "1 m to the turned frame's right";
+  EXPECT_EQ(v[11].position, (Vec3{10, 2.25f, -3})) << "3 m ahead of it";
   const DrawList& l = build();
-  ASSERT_EQ(l.groundMarkingVertices, 9u);
-  ASSERT_EQ(l.groundMarkings.size(), 2u * 9 * 7);
-  for (size_t i = 0; i < 9; ++i) {
+  ASSERT_EQ(l.groundMarkingVertices, 12u);
+  ASSERT_EQ(l.groundMarkings.size(), 2u * 12 * 7);
+  for (size_t i = 0; i < 12; ++i) {
     const float* shown = &l.groundMarkings[i * 7];
     EXPECT_EQ(Vec3(shown[0], shown[1], shown[2]), v[i].position) << "vertex " << i;
     EXPECT_EQ(shown[6], v[i].color.a) << "vertex " << i;
-    EXPECT_EQ(l.groundMarkings[(9 + i) * 7 + 6], v[i].color.a * 0.5f) << "vertex " << i;
+    EXPECT_EQ(l.groundMarkings[(12 + i) * 7 + 6], v[i].color.a * 0.5f) << "vertex " << i;
   }
   t.frames(1);
   EXPECT_TRUE(markings.vertices().empty());
   EXPECT_EQ(markings.vertexCount(), 0u);
+  // Emptied, the markings hold the shared list no longer: its owner may lay it out again in place.
+  EXPECT_EQ(shared.use_count(), 1);
 }
 
 TEST_F(Frame, GroundMarkingsWithoutAHiddenOpacityComeOnceAndLastFramesAreGone) {

@@ -51,6 +51,18 @@ TEST(GroundOutline, GapsBetweenOutlines) {
     // Every first outline is an upright rectangle: the body's own case.
     EXPECT_NEAR(engine::gapToRectangle(c.a.points[0], c.a.points[2], c.b), c.gap, 1e-4f)
         << c.why << ", as a rectangle";
+    // Asked only within some distance: the same gap when it is within it, and above it when
+    // it is not.
+    const float exact = engine::gapToRectangle(c.a.points[0], c.a.points[2], c.b);
+    const auto within = [&](float limit) {
+      return engine::gapToRectangle(c.a.points[0], c.a.points[2], c.b.points.data(),
+                                    c.b.points.size(), c.b.radius, limit);
+    };
+    EXPECT_EQ(within(exact), exact) << c.why;
+    EXPECT_EQ(within(exact + 0.5f), exact) << c.why;
+    if (exact > 0) {
+      EXPECT_GT(within(exact / 2), exact / 2) << c.why;
+    }
   }
 }
 

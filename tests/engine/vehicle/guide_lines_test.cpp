@@ -190,3 +190,42 @@ TEST(GuideLinesInTheWorld, WhileFrozenTheLinesTakeANewColourAndFollowAMovedCar) 
 }
 
 }  // namespace
+
+namespace {
+
+// How many of the lines' vertices are in `c`'s colour (alpha aside: it fades along the lines).
+size_t verticesIn(const engine::GroundMarkings& marks, engine::Color c) {
+  size_t n = 0;
+  for (const engine::MarkingVertex& v : marks.vertices())
+    n += v.color.r == c.r && v.color.g == c.g && v.color.b == c.b;
+  return n;
+}
+
+// A car standing still keeps its poses, so only the clearances can change what the lines show:
+// a post brought up beside it, and taken away again, recolours them at once.
+TEST(GuideLinesInTheWorld, AStandingCarsLinesTakeTheColourOfWhatComesNearAndGoes) {
+  DrivingWorld w{"car_saloon", R"(,
+  {"name": "Post", "position": [30, 1, 0], "components": [
+    {"type": "Collider", "size": [0.5, 2, 0.5]}]})"};
+  w.seconds(0.5f);
+  const GuideLines& lines = *w.car().findComponent<GuideLines>();
+  const auto& marks = engine::GroundMarkings::of(w.t.world());
+  ASSERT_TRUE(lines.shown());
+  const size_t all = marks.vertices().size();
+  ASSERT_GT(all, 0u);
+  EXPECT_EQ(verticesIn(marks, lines.clearColor), all);
+
+  // 0.3 m off the body's right side, level with the car's middle.
+  const Vec3 beside = w.car().position() + Vec3{0.9f + 0.3f + 0.25f, 1, 0};
+  w.t.object("Post").setPosition(beside);
+  w.steps(2);
+  EXPECT_GT(verticesIn(marks, lines.closeColor), 0u);
+  EXPECT_LT(verticesIn(marks, lines.clearColor), all);
+
+  w.t.object("Post").setPosition(beside + Vec3{30, 0, 0});
+  w.steps(2);
+  EXPECT_EQ(verticesIn(marks, lines.closeColor), 0u);
+  EXPECT_EQ(verticesIn(marks, lines.clearColor), all);
+}
+
+}  // namespace
