@@ -205,9 +205,12 @@ void measureClearances(GuidePath& path, const CarFootprint& car,
   path.firstTouch = -1;
   for (size_t i = 0; i < path.samples.size(); ++i) {
     GuidePath::Sample& s = path.samples[i];
+    if (path.firstTouch >= 0) {
+      s.leftClearance = s.rightClearance = 0;
+      continue;
+    }
     clearancesAt(s, car, middle, bounded, local, s.leftClearance, s.rightClearance);
-    if (path.firstTouch < 0 && (s.leftClearance <= 0 || s.rightClearance <= 0))
-      path.firstTouch = static_cast<int>(i);
+    if (s.leftClearance <= 0 || s.rightClearance <= 0) path.firstTouch = static_cast<int>(i);
   }
 }
 

@@ -54,7 +54,8 @@ struct GuidePath {
     Vec2 forward{0, 1};  // unit: where the car's front points
     Vec2 left, right;    // the leading left and right corners of the body
     // Metres between each half of the body (split down its middle) and the nearest obstacle;
-    // infinity when none is within kClearanceReach.
+    // infinity when none is within kClearanceReach. Past the first touch the car cannot go, so
+    // both are 0 there, unmeasured.
     float leftClearance = std::numeric_limits<float>::infinity();
     float rightClearance = std::numeric_limits<float>::infinity();
   };
@@ -78,7 +79,8 @@ GuidePath predictGuidePath(const CarFootprint& car, float steerAngle, bool rever
 void sweptBounds(const GuidePath& path, const CarFootprint& car, Vec2& lo, Vec2& hi);
 
 // Fills in each sample's clearances and the first touch from the obstacles' outlines (ground
-// frame of the prediction, cut to the body's height).
+// frame of the prediction, cut to the body's height). The samples after the first touch are not
+// measured: their clearances are set to 0, as their bands are Touching whatever stands there.
 void measureClearances(GuidePath& path, const CarFootprint& car,
                        const std::vector<GroundOutline>& obstacles);
 // The same, passing over the obstacles wholly outside the box `lo`..`hi` of sweptBounds, which

@@ -121,6 +121,9 @@ TEST(GuidePath, ClearanceBandsFollowWhatStandsBesideAndAcrossThePath) {
           << c.why;
       EXPECT_EQ(p.band(p.samples.size() - 1, true), GuideBand::Touching) << c.why;
       EXPECT_EQ(p.band(p.samples.size() - 1, false), GuideBand::Touching) << c.why;
+      // Where the car cannot get, nothing is measured.
+      EXPECT_EQ(p.samples.back().leftClearance, 0) << c.why;
+      EXPECT_EQ(p.samples.back().rightClearance, 0) << c.why;
     }
   }
   GuidePath open = engine::predictGuidePath(car, 20, true);
