@@ -148,11 +148,6 @@ void GameObject::setRotation(Quat r) {
   transformChanged();
 }
 
-void GameObject::rotate(Vec3 eulerDegrees) {
-  localRotation_ = (localRotation_ * Quat::euler(eulerDegrees)).normalized();
-  transformChanged();
-}
-
 Vec3 GameObject::lossyScale() const {
   return parent_ ? scale(parent_->lossyScale(), localScale_) : localScale_;
 }

@@ -86,7 +86,9 @@ class GameObject : public Object {
   }
   void setRotation(Quat worldRotation);
   // Rotates about the object's own axes by Euler degrees (Z, then X, then Y).
-  void rotate(Vec3 eulerDegrees);
+  void rotate(Vec3 eulerDegrees) { rotate(Quat::euler(eulerDegrees)); }
+  // The same by a turn worked out beforehand (one applied every frame need not be again).
+  void rotate(Quat turn) { setLocalRotation(localRotation_ * turn); }
   Vec3 forward() const { return rotation() * Vec3::forward(); }
   Vec3 up() const { return rotation() * Vec3::up(); }
   Vec3 right() const { return rotation() * Vec3::right(); }

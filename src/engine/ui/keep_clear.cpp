@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/core/same_bits.h"
+
 namespace engine {
 
 namespace {
@@ -203,15 +205,6 @@ ClearFit fitClear(const UiBox& box, std::span<const UiBox> keepOut, const UiBox&
   return p.alreadyClear ? ClearFit{} : search(box, p, area, -1);
 }
 
-namespace {
-
-template <typename T>
-bool sameBits(const T& a, const T& b) {
-  return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
-}  // namespace
-
 struct ClearFitterSearch {
   // How far from the box's centre a full-size fit is known to be at most, or -1.
   static float knownMove(ClearFitter& f, const UiBox& box, const Prepared& p, const UiBox& area);
@@ -220,9 +213,7 @@ struct ClearFitterSearch {
 ClearFit ClearFitter::fit(const UiBox& box, std::span<const UiBox> keepOut, const UiBox& area,
                           float gap) {
   // The same question as last time (compared bit for bit): the same answer.
-  const bool sameHud = keepOut.size() == lastKeepOut_.size() &&
-                       (keepOut.empty() || std::memcmp(keepOut.data(), lastKeepOut_.data(),
-                                                       keepOut.size() * sizeof(UiBox)) == 0);
+  const bool sameHud = sameBits(keepOut, std::span<const UiBox>(lastKeepOut_));
   if (known_ && sameHud && sameBits(box, lastBox_) && sameBits(area, lastArea_) &&
       sameBits(gap, lastGap_))
     return last_;

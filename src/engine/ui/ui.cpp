@@ -1,11 +1,10 @@
 #include "engine/ui/ui.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
 
 #include "engine/audio/audio.h"
 #include "engine/core/game_object.h"
+#include "engine/core/same_bits.h"
 #include "engine/core/world.h"
 #include "engine/ui/ui_icons.h"
 #include "engine/ui/ui_input.h"
@@ -142,21 +141,6 @@ UiBox layOutChain(std::span<const UiRect* const> chain, Vec2 canvasSize) {
   }
   return box;
 }
-
-namespace {
-
-// Compared as bits (memcpy: the browser build's library has no std::bit_cast).
-bool sameBits(float a, float b) {
-  uint32_t x, y;
-  std::memcpy(&x, &a, sizeof x);
-  std::memcpy(&y, &b, sizeof y);
-  return x == y;
-}
-bool sameBits(Vec2 a, Vec2 b) {
-  return sameBits(a.x, b.x) && sameBits(a.y, b.y);
-}
-
-}  // namespace
 
 KeptLayout::Seen::Seen(const UiRect* r) : rect(r) {
   if (!r) return;

@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <type_traits>
 #include <vector>
 
 #include "engine/audio/audio.h"
+#include "engine/core/same_bits.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics_internal.h"
 #include "engine/render/car_model.h"
@@ -368,11 +368,11 @@ void CarController::lateUpdate() {
     WheelTurn& turn = wheelTurn_[i];
     static_assert(std::is_same_v<btScalar, float>, "the turns keep the vehicle's angles as floats");
     const float steering = info.m_steering, rotation = info.m_rotation;
-    if (!turn.known || std::memcmp(&steering, &turn.steering, sizeof steering) != 0) {
+    if (!turn.known || !sameBits(steering, turn.steering)) {
       turn.steering = steering;
       turn.steer = Quat::angleAxis(steering * kRadToDeg, Vec3::up());
     }
-    if (!turn.known || std::memcmp(&rotation, &turn.rotation, sizeof rotation) != 0) {
+    if (!turn.known || !sameBits(rotation, turn.rotation)) {
       turn.rotation = rotation;
       const float spin = std::fmod(rotation, 2 * 3.14159265f) * kRadToDeg;
       turn.spin = Quat::angleAxis(spin, Vec3::right());

@@ -114,21 +114,10 @@ void GuideLines::bandsDrawn(const Style& style, std::vector<GuideBand>& out) con
   if (path_.firstTouch >= 0)
     end = std::min(end, static_cast<size_t>(path_.firstTouch) + 1 +
                             static_cast<size_t>(std::lround(style.pastTouch / kGuideStep)));
-  // GuidePath::band for every sample of the lines drawn, which lie before `end`.
-  const size_t touch =
-      path_.firstTouch >= 0 ? static_cast<size_t>(path_.firstTouch) : samples.size();
-  auto bandOf = [&](float c) {
-    if (c <= 0) return GuideBand::Touching;
-    return c < kCloseClearance ? GuideBand::Close : GuideBand::Clear;
-  };
   out.resize(2 * end);
   for (size_t i = 0; i < end; ++i) {
-    if (i >= touch) {
-      out[2 * i] = out[2 * i + 1] = GuideBand::Touching;
-      continue;
-    }
-    out[2 * i] = bandOf(samples[i].leftClearance);
-    out[2 * i + 1] = bandOf(samples[i].rightClearance);
+    out[2 * i] = path_.band(i, true);
+    out[2 * i + 1] = path_.band(i, false);
   }
 }
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
+#include "engine/core/same_bits.h"
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
 #include "engine/ui/keep_clear.h"
@@ -169,22 +169,15 @@ void AlignmentReadout::update() {
     text->text.clear();
     return;
   }
-  // Far from the bay the line stays empty, which the distance alone says (worked out as
-  // alignmentOf does), without the angle and the offset across.
-  engine::Vec3 apart = car->position() - bay->gameObject().position();
-  apart.y = 0;
-  if (engine::length(apart) > showWithin) {
+  // Far from the bay the line stays empty, which the distance alone says.
+  if (bay->groundDistanceTo(*car) > showWithin) {
     text->text.clear();
     return;
   }
   const BayAlignment a = bay->alignmentOf(*car);
-  if (a.offset > showWithin) {
-    text->text.clear();
-    return;
-  }
   // The line is written afresh only when what it says could have changed.
-  if (!lineKnown_ || std::memcmp(&a.angle, &lineAngle_, sizeof a.angle) != 0 ||
-      std::memcmp(&a.across, &lineAcross_, sizeof a.across) != 0) {
+  if (!lineKnown_ || !engine::sameBits(a.angle, lineAngle_) ||
+      !engine::sameBits(a.across, lineAcross_)) {
     line_ = describe(a.angle, a.across);
     lineAngle_ = a.angle;
     lineAcross_ = a.across;

@@ -30,6 +30,12 @@ engine::Vec3 ParkingBay::centre() const {
   return c;
 }
 
+float ParkingBay::groundDistanceTo(const engine::GameObject& car) const {
+  engine::Vec3 apart = car.position() - gameObject().position();
+  apart.y = 0;
+  return engine::length(apart);
+}
+
 BayAlignment ParkingBay::alignmentOf(const engine::GameObject& car) const {
   using engine::Vec3;
   Vec3 axis = gameObject().forward();
@@ -42,9 +48,9 @@ BayAlignment ParkingBay::alignmentOf(const engine::GameObject& car) const {
         std::fabs(engine::dot(engine::normalized(axis), engine::normalized(heading)));
     a.angle = std::acos(std::min(cosine, 1.0f)) * engine::kRadToDeg;
   }
+  a.offset = groundDistanceTo(car);
   Vec3 apart = car.position() - gameObject().position();
   apart.y = 0;
-  a.offset = engine::length(apart);
   Vec3 side = gameObject().right();
   side.y = 0;
   if (engine::length(side) > 1e-4f) a.across = engine::dot(apart, engine::normalized(side));

@@ -43,6 +43,8 @@ class ParkingBay : public engine::Component {
   engine::Color lampOn{0.24f, 0.88f, 0.42f, 1};
 
   BayAlignment alignmentOf(const engine::GameObject& car) const;
+  // Metres across the ground from the car's centre to the bay's (alignmentOf's offset).
+  float groundDistanceTo(const engine::GameObject& car) const;
   // The bay's centre on the ground, world metres.
   engine::Vec3 centre() const;
 

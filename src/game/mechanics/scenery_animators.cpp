@@ -25,10 +25,9 @@ void imagemover::update() {
 void rotation::reflect(engine::ClassBuilder<rotation>&) {}
 
 void rotation::update() {
-  // The same turn every frame, worked out once; what GameObject::rotate does with it.
+  // The same turn every frame, worked out once.
   static const engine::Quat turn = engine::Quat::euler(engine::Vec3(0, 0, kDegreesPerFrame));
-  engine::GameObject& o = gameObject();
-  o.setLocalRotation(o.localRotation() * turn);
+  gameObject().rotate(turn);
 }
 
 void CarInstiate::reflect(engine::ClassBuilder<CarInstiate>&) {}
