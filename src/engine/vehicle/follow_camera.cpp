@@ -172,7 +172,7 @@ bool FollowCamera::overCar(Vec3 p, float margin) const {
          std::fabs(local.z * s.z) < halfLength_ + margin && local.y * s.y < roof_ + roofClearance;
 }
 
-Vec3 FollowCamera::clearOfScenery(Vec3 aim, Vec3 wanted, Vec3 carPos, float carMargin) const {
+Vec3 FollowCamera::clearOfScenery(Vec3 aim, Vec3 wanted, Vec3 carPos, float carMargin) {
   Vec3 best = wanted;
   if (physics_ && wallMargin > 0) {
     // The car itself is a dynamic body and the cast starts inside it, so only scenery that does
@@ -180,7 +180,8 @@ Vec3 FollowCamera::clearOfScenery(Vec3 aim, Vec3 wanted, Vec3 carPos, float carM
     const uint32_t layers = PhysicsWorld::kStatic | PhysicsWorld::kKinematic;
     const Vec3 off = wanted - aim;
     const float reach = length(off);
-    auto hit = reach > 1e-4f ? physics_->sphereCast(aim, wanted, wallMargin, layers) : std::nullopt;
+    auto hit =
+        reach > 1e-4f ? sweep_.cast(*physics_, aim, wanted, wallMargin, layers) : std::nullopt;
     if (hit) best = aim + off / reach * hit->distance;
     // In front of the obstacle is good enough unless that is in or on the car: then climb over
     // the car, keeping the distance, to the first place from which the car can be seen.
@@ -193,7 +194,7 @@ Vec3 FollowCamera::clearOfScenery(Vec3 aim, Vec3 wanted, Vec3 carPos, float carM
       for (int k = 1; k <= kClimbSteps; ++k) {
         const float el = from + (kSteepest * kDegToRad - from) * static_cast<float>(k) / kClimbSteps;
         const Vec3 cand = aim + flat * (std::cos(el) * reach) + Vec3::up() * (std::sin(el) * reach);
-        auto h = physics_->sphereCast(aim, cand, wallMargin, layers);
+        auto h = sweep_.cast(*physics_, aim, cand, wallMargin, layers);
         if (!h && !overCar(cand, carMargin)) {
           best = cand;
           break;

@@ -29,6 +29,7 @@
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/reflection.h"
+#include "engine/vehicle/scenery_sweep.h"
 
 namespace engine {
 
@@ -83,7 +84,7 @@ class FollowCamera : public Component {
   void measureTarget(GameObject& car);
   // Where the camera goes instead of `wanted` so that nothing is in its way from `aim`;
   // `carMargin` is metres kept around the car's sides and bumpers.
-  Vec3 clearOfScenery(Vec3 aim, Vec3 wanted, Vec3 carPos, float carMargin) const;
+  Vec3 clearOfScenery(Vec3 aim, Vec3 wanted, Vec3 carPos, float carMargin);
   // Whether `p` is within `margin` of the target car's box, lower than roofClearance over it.
   bool overCar(Vec3 p, float margin) const;
   Vec3 shakeOffset();  // this frame's tremble, metres; advances the shake
@@ -102,6 +103,7 @@ class FollowCamera : public Component {
   float halfWidth_ = 0.9f;           // metres from its origin to its sides
   float roof_ = 1.5f;                // metres from its origin up to its roof
   PhysicsWorld* physics_ = nullptr;  // the World's, once there is one (it lives as long)
+  ScenerySweep sweep_;               // the casts clear of the scenery, every frame
 };
 
 }  // namespace engine

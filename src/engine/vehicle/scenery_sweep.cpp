@@ -1,0 +1,124 @@
+#include "engine/vehicle/scenery_sweep.h"
+
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "engine/physics/physics_internal.h"
+
+namespace engine {
+namespace {
+
+// Where a walk down `leaf`'s tree from its root meets it, as a number that sorts leaves in the
+// walk's order: the walk takes a node's second child before its first, so each step down is a
+// bit, most significant first (0 for the second child), left-aligned so that leaves at
+// different depths compare by the first step where their ways part. False for a tree too deep
+// for the bits.
+bool walkOrderKey(const btDbvtNode* leaf, uint64_t& key) {
+  uint64_t steps = 0;
+  int depth = 0;
+  for (const btDbvtNode* n = leaf; n->parent; n = n->parent, ++depth) {
+    if (depth == 64) return false;
+    if (n->parent->childs[0] == n) steps |= uint64_t{1} << depth;
+  }
+  key = depth == 0 ? 0 : steps << (64 - depth);
+  return true;
+}
+
+// Hands each leaf the walk of the moving set visits to the query, as Bullet's own walk does.
+struct ToQuery : btDbvt::ICollide {
+  btBroadphaseRayCallback& query;
+  explicit ToQuery(btBroadphaseRayCallback& q) : query(q) {}
+  void Process(const btDbvtNode* leaf) override {
+    query.process(static_cast<btBroadphaseProxy*>(leaf->data));
+  }
+};
+
+}  // namespace
+
+// A broadphase that answers a sweep's walk from another one, `real`, which holds the objects.
+struct ScenerySweep::Walk : btDbvtBroadphase {
+  btDbvtBroadphase* real = nullptr;
+  btCollisionWorld world{nullptr, this, nullptr};  // what closestSphereHit walks through
+  btAlignedObjectArray<const btDbvtNode*> stack;
+  std::vector<std::pair<uint64_t, btBroadphaseProxy*>> fixedMet;  // scratch, by walk order
+
+  void rayTest(const btVector3& from, const btVector3& to, btBroadphaseRayCallback& query,
+               const btVector3& aabbMin, const btVector3& aabbMax) override {
+    btDbvt& fixed = real->m_sets[FIXED_SET];
+    // The fixed set's leaves the walk would visit: those whose box, grown by the sweep's, the
+    // segment meets (btRayAabb2, as the walk tests it; a leaf it lets through has every node
+    // above it let through too, as each holds the boxes below it). The box test before it
+    // keeps a margin well over the rounding of btRayAabb2, so it turns away only leaves that
+    // test would too.
+    btVector3 lo = from, hi = from;
+    lo.setMin(to);
+    hi.setMax(to);
+    const btScalar reach = std::max({btFabs(lo.x()), btFabs(lo.y()), btFabs(lo.z()), btFabs(hi.x()),
+                                     btFabs(hi.y()), btFabs(hi.z())});
+    const btScalar margin = btScalar(0.01) + reach * btScalar(1e-4);
+    const btVector3 m(margin, margin, margin);
+    lo += aabbMin - m;
+    hi += aabbMax + m;
+    fixedMet.clear();
+    int listed = 0;
+    bool ordered = true;
+    for (btDbvtProxy* p = real->m_stageRoots[STAGECOUNT]; p; p = p->links[1]) {
+      ++listed;
+      const btDbvtVolume& box = p->leaf->volume;
+      const btVector3& bmin = box.Mins();
+      const btVector3& bmax = box.Maxs();
+      if (bmin.x() > hi.x() || bmin.y() > hi.y() || bmin.z() > hi.z() || bmax.x() < lo.x() ||
+          bmax.y() < lo.y() || bmax.z() < lo.z())
+        continue;
+      const btVector3 bounds[2] = {bmin - aabbMax, bmax - aabbMin};
+      btScalar tmin = 1;
+      if (!btRayAabb2(from, query.m_rayDirectionInverse, query.m_signs, bounds, tmin, 0,
+                      query.m_lambda_max))
+        continue;
+      uint64_t key = 0;
+      ordered = ordered && walkOrderKey(p->leaf, key);
+      fixedMet.emplace_back(key, p);
+    }
+    // The list is the fixed set (each proxy there is on it); should it ever not be, or the
+    // order not fit the bits, Bullet's own walk answers.
+    if (listed != fixed.m_leaves || !ordered) {
+      real->rayTest(from, to, query, aabbMin, aabbMax);
+      return;
+    }
+    // Bullet walks the moving set first, then the fixed one.
+    ToQuery toQuery(query);
+    btDbvt& moving = real->m_sets[DYNAMIC_SET];
+    moving.rayTestInternal(moving.m_root, from, to, query.m_rayDirectionInverse, query.m_signs,
+                           query.m_lambda_max, aabbMin, aabbMax, stack, toQuery);
+    std::sort(fixedMet.begin(), fixedMet.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [key, proxy] : fixedMet) query.process(proxy);
+  }
+};
+
+ScenerySweep::ScenerySweep() : walk_(std::make_unique<Walk>()) {}
+ScenerySweep::~ScenerySweep() = default;
+
+std::optional<PhysicsWorld::Hit> ScenerySweep::cast(PhysicsWorld& physics, Vec3 from, Vec3 to,
+                                                    float radius, uint32_t layers) {
+  physics.flushPending();
+  PhysicsState& state = physicsStateOf(physics);
+  walk_->real = &state.broadphase;
+  RayHit hit;
+  if (!closestSphereHit(walk_->world, toBullet(from), toBullet(to), radius, queryMaskOf(layers),
+                        hit))
+    return std::nullopt;
+  ColliderRecord* rec = state.colliderOf(hit.object, hit.child);
+  PhysicsWorld::Hit h;
+  h.point = fromBullet(hit.point);
+  h.normal = fromBullet(hit.normal);
+  h.distance = hit.fraction * distance(from, to);
+  h.collider = rec ? rec->component : nullptr;
+  return h;
+}
+
+}  // namespace engine
