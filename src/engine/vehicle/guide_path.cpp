@@ -1,6 +1,7 @@
 #include "engine/vehicle/guide_path.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/core/game_object.h"
@@ -22,10 +23,16 @@ Vec2 place(const GuidePath::Sample& s, float x, float z) {
   return s.position + rightOf(s.forward) * x + s.forward * z;
 }
 
+// An obstacle with what bounds it: its circle, and the lines of its sides (a polygon's, up to
+// a tipped box's eight), each as an outward unit normal and its offset along it.
 struct Bounded {
-  const GroundOutline* outline;
+  static constexpr size_t kMaxSides = 8;
+  const GroundOutline* outline = nullptr;
   Vec2 centre;
-  float radius;
+  float radius = 0;
+  size_t sides = 0;  // 0: a point or a segment, bounded by its circle and box alone
+  std::array<Vec2, kMaxSides> normals{};
+  std::array<float, kMaxSides> offsets{};
 };
 
 Bounded boundOf(const GroundOutline& o) {
@@ -34,7 +41,49 @@ Bounded boundOf(const GroundOutline& o) {
   c = c * (1.0f / static_cast<float>(o.points.size()));
   float r = 0;
   for (Vec2 p : o.points) r = std::max(r, length2d(p - c));
-  return {&o, c, r + o.radius};
+  Bounded b;
+  b.outline = &o;
+  b.centre = c;
+  b.radius = r + o.radius;
+  const size_t n = o.points.size();
+  if (n < 3 || n > Bounded::kMaxSides) return b;
+  // The outline is convex, in either winding: counter-clockwise, each side's outside is on its
+  // right. One with no area is left to its circle and box.
+  float area2 = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const Vec2 p = o.points[i] - c, q = o.points[i + 1 == n ? 0 : i + 1] - c;
+    area2 += p.x * q.y - p.y * q.x;
+  }
+  if (!(std::fabs(area2) > 1e-6f)) return b;
+  const float outwards = area2 > 0 ? 1.0f : -1.0f;
+  for (size_t i = 0; i < n; ++i) {
+    const Vec2 a = o.points[i], d = o.points[i + 1 == n ? 0 : i + 1] - a;
+    const float len = length2d(d);
+    if (!(len > 1e-6f)) return b;  // a degenerate side: the circle and box bound it
+    const Vec2 normal{outwards * d.y / len, -outwards * d.x / len};
+    b.normals[i] = normal;
+    b.offsets[i] = normal.x * a.x + normal.y * a.y;
+  }
+  b.sides = n;
+  return b;
+}
+
+// Lower bounds on the distance between the obstacle's polygon (without its radius) and each
+// part of the body at a pose (the rectangles x0s[h]..x1s[h] across, back..front along): how far
+// the part lies wholly outside the line of one of the polygon's sides; 0 when it crosses them
+// all.
+void sideSeparations(const Bounded& b, Vec2 position, Vec2 right, Vec2 forward,
+                     const float (&x0s)[2], const float (&x1s)[2], float back, float front,
+                     float (&out)[2]) {
+  out[0] = out[1] = 0;
+  for (size_t i = 0; i < b.sides; ++i) {
+    const Vec2 n = b.normals[i];
+    const float along = n.x * right.x + n.y * right.y, ahead = n.x * forward.x + n.y * forward.y;
+    const float base =
+        n.x * position.x + n.y * position.y + std::min(back * ahead, front * ahead) - b.offsets[i];
+    for (int h = 0; h < 2; ++h)
+      out[h] = std::max(out[h], base + std::min(x0s[h] * along, x1s[h] * along));
+  }
 }
 
 // A square bound that is a little generous, so that a test against it never passes over
@@ -70,6 +119,17 @@ void clearancesAt(const GuidePath::Sample& s, const CarFootprint& car, float mid
       wanted[h] = dx * dx + dz * dz <= generousSquare(limit + b.radius);
     }
     if (!wanted[0] && !wanted[1]) continue;
+    // A part wholly beyond one of the obstacle's sides by more than could matter. The bound is
+    // worked in the path's frame, the exact gap in the car's axes at the pose, so it is taken
+    // with room for both roundings.
+    if (b.sides) {
+      float apart[2];
+      sideSeparations(b, s.position, right, s.forward, x0s, x1s, car.back, car.front, apart);
+      for (int h = 0; h < 2; ++h)
+        wanted[h] = wanted[h] && apart[h] <= (std::min(kClearanceReach, *bests[h]) +
+                                              b.outline->radius) * 1.0001f + 1e-3f;
+      if (!wanted[0] && !wanted[1]) continue;
+    }
     const std::vector<Vec2>& points = b.outline->points;
     local.resize(points.size());
     float minX = std::numeric_limits<float>::infinity(), maxX = -minX, minZ = minX, maxZ = -minX;

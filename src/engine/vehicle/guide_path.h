@@ -38,10 +38,11 @@ CarFootprint footprintOf(const CarController& car);
 constexpr float kGuideLength = 8;
 constexpr float kGuideStep = 0.25f;
 constexpr std::array<float, 3> kGuideTicks = {1, 2, 3};
-// Clearances are looked for this far out from the body; anything farther counts as clear.
-constexpr float kClearanceReach = 1.0f;
 // Under this much clearance (metres) the lines turn amber; at none they turn red.
 constexpr float kCloseClearance = 0.5f;
+// Clearances are looked for this far out from the body; anything farther counts as clear. A
+// clearance at or past the amber band's edge draws the same as none, so the search stops there.
+constexpr float kClearanceReach = kCloseClearance;
 
 enum class GuideBand { Clear, Close, Touching };
 
