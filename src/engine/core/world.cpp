@@ -204,7 +204,7 @@ void World::takeSnapshot() {
   snapshot_.assign(components_.begin(), components_.end());
 }
 
-void World::takeSnapshot(uint8_t hook) {
+const std::vector<Component*>& World::hookSnapshot(uint8_t hook) {
   static constexpr uint8_t kHooks[3] = {kFixedUpdateHook, kUpdateHook, kLateUpdateHook};
   sortComponents();
   if (hookListsStale_) {
@@ -215,8 +215,7 @@ void World::takeSnapshot(uint8_t hook) {
         if (c->class_->perFrameHooks & kHooks[i]) hookLists_[i].push_back(c);
     }
   }
-  for (int i = 0; i < 3; ++i)
-    if (kHooks[i] == hook) snapshot_.assign(hookLists_[i].begin(), hookLists_[i].end());
+  return hookLists_[hook == kFixedUpdateHook ? 0 : hook == kUpdateHook ? 1 : 2];
 }
 
 void World::beginBuild() {
@@ -280,8 +279,7 @@ void World::runFrame(float unscaledSeconds) {
 
   // The per-frame passes call only the components whose class has the pass's hook.
   auto pass = [this](uint8_t hook, const char* what, auto call) {
-    takeSnapshot(hook);
-    for (Component* c : snapshot_) {
+    for (Component* c : hookSnapshot(hook)) {
       if (!c->started_ || !c->isActiveAndEnabled()) continue;
       callHook(*c, what, [c, &call] { call(*c); });
     }

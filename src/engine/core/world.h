@@ -252,10 +252,13 @@ class World {
   template <typename F>
   void callHook(Component& c, const char* what, F&& fn);
   void sortComponents();
-  // The snapshot of a pass: every component, or those whose class has the per-frame hook
-  // `hook` (a PerFrameHook bit).
+  // The snapshot of the start pass: every component.
   void takeSnapshot();
-  void takeSnapshot(uint8_t hook);
+  // The snapshot of a per-frame pass: the components whose class has the per-frame hook `hook`
+  // (a PerFrameHook bit). It is the hook's own list, read in place: the list is made again
+  // only here, when components have come or gone since, so what a pass adds or destroys
+  // leaves the list it walks as it was.
+  const std::vector<Component*>& hookSnapshot(uint8_t hook);
   void flushDestroyed();
   void destroyNow(GameObject& object);
   // Leaves a hole where `c` was in components_, closed at the end of flushDestroyed.
