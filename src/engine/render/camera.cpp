@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/game_object.h"
 
@@ -18,17 +19,23 @@ void Camera::reflect(ClassBuilder<Camera>& c) {
       .field("depth", &Camera::depth);
 }
 
-Mat4 Camera::viewProjection() const {
+const Mat4& Camera::viewProjection() const {
+  const Inputs now{gameObject().position(), gameObject().rotation(), fieldOfView, nearClip,
+                   farClip, aspect};
+  static_assert(sizeof(Inputs) == 11 * sizeof(float), "compared as plain floats");
+  if (keptKnown_ && std::memcmp(&now, &keptFrom_, sizeof now) == 0) return kept_;
+  keptKnown_ = true;
+  keptFrom_ = now;
   const float nearC = std::max(nearClip, 0.01f);
   const float farC = std::max(farClip, nearC + 1);
   const float fov = std::isfinite(fieldOfView) ? std::clamp(fieldOfView, 1.0f, 170.0f) : 55.0f;
   const float a = std::isfinite(aspect) && aspect > 0 ? aspect : 16.0f / 9.0f;
-  return Mat4::perspective(fov, a, nearC, farC) *
-         Mat4::view(gameObject().position(), gameObject().rotation());
+  kept_ = Mat4::perspective(fov, a, nearC, farC) * Mat4::view(now.position, now.rotation);
+  return kept_;
 }
 
 Camera::Projection Camera::project(Vec3 world) const {
-  const Mat4 m = viewProjection();
+  const Mat4& m = viewProjection();
   const float x = m.at(0, 0) * world.x + m.at(0, 1) * world.y + m.at(0, 2) * world.z + m.at(0, 3);
   const float y = m.at(1, 0) * world.x + m.at(1, 1) * world.y + m.at(1, 2) * world.z + m.at(1, 3);
   const float w = m.at(3, 0) * world.x + m.at(3, 1) * world.y + m.at(3, 2) * world.z + m.at(3, 3);

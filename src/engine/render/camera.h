@@ -27,8 +27,9 @@ class Camera : public Component {
   float aspect = 16.0f / 9.0f;
 
   // World to clip space for its object's pose, its lens and `aspect` (what the renderer uses),
-  // so the UI can place things over the 3D view.
-  Mat4 viewProjection() const;
+  // so the UI can place things over the 3D view. Kept, and worked out again only when the
+  // pose or a value of the lens differs (bit for bit) from the last one's.
+  const Mat4& viewProjection() const;
   // Where a world point appears: x and y in -1..1 across the view (y up), `inFront` false when
   // the point is behind the camera (x and y are then mirrored through the view's centre).
   struct Projection {
@@ -37,6 +38,17 @@ class Camera : public Component {
   };
   Projection project(Vec3 world) const;
   static void reflect(ClassBuilder<Camera>& c);
+
+ private:
+  // What the kept view-projection was worked out from.
+  struct Inputs {
+    Vec3 position;
+    Quat rotation;
+    float fieldOfView = 0, nearClip = 0, farClip = 0, aspect = 0;
+  };
+  mutable Inputs keptFrom_;
+  mutable Mat4 kept_;
+  mutable bool keptKnown_ = false;
 };
 
 }  // namespace engine
