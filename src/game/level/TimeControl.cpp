@@ -20,11 +20,17 @@ void TimeControl::reflect(engine::ClassBuilder<TimeControl>& c) {
       .executionOrder(-100);
 }
 
-std::string countdownLabel(float secondsLeft) {
-  int32_t minutes = static_cast<int32_t>(secondsLeft) / 60;
-  float seconds = std::fmod(secondsLeft, 60.0f);
+CountdownShown countdownShown(float secondsLeft) {
   // lround rounds an exact half away from zero, which is up for the label's values.
-  return std::to_string(minutes) + ":" + std::to_string(std::lround(seconds));
+  return {static_cast<int32_t>(secondsLeft) / 60, std::lround(std::fmod(secondsLeft, 60.0f))};
+}
+
+std::string countdownLabel(CountdownShown shown) {
+  return std::to_string(shown.minutes) + ":" + std::to_string(shown.seconds);
+}
+
+std::string countdownLabel(float secondsLeft) {
+  return countdownLabel(countdownShown(secondsLeft));
 }
 
 void TimeControl::start() {
@@ -42,7 +48,14 @@ void TimeControl::start() {
 void TimeControl::update() {
   if (StopLevelTime == 1) {
     timeOfEach -= world().time().deltaTime();
-    levelTime->text = countdownLabel(timeOfEach);
+    // The label changes about once a second; it is written out only then.
+    const CountdownShown shown = countdownShown(timeOfEach);
+    if (!labelKnown_ || shown != labelShows_) {
+      label_ = countdownLabel(shown);
+      labelShows_ = shown;
+      labelKnown_ = true;
+    }
+    if (levelTime->text != label_) levelTime->text = label_;
   }
   if (StopLevelTime == 0) levelTime->text.clear();
   if (timeOfEach < 0) {

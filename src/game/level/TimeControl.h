@@ -18,6 +18,13 @@
 
 namespace game {
 
+// What the countdown label shows: whole minutes and the rounded seconds after them.
+struct CountdownShown {
+  int32_t minutes = 0;
+  long seconds = 0;
+  bool operator==(const CountdownShown&) const = default;
+};
+
 class TimeControl : public engine::Component {
  public:
   engine::Ref<engine::Text> levelTime;  // shows the remaining time; blank while stopped
@@ -40,11 +47,18 @@ class TimeControl : public engine::Component {
 
   int32_t checkLevel = 0;  // the stored "level", read at start-up
   float timeOfEach = 0;    // remaining seconds of scaled game time
+  // The label last written out and what it shows.
+  std::string label_;
+  CountdownShown labelShows_;
+  bool labelKnown_ = false;
 };
 
 // The countdown label for `secondsLeft` >= 0: whole minutes (fraction dropped), ":", then the
 // remainder in seconds rounded to the nearest whole number, an exact half up, with no leading
 // zero. Minutes are truncated and seconds rounded, so 59.6 reads "0:60" and 119.7 "1:60".
 std::string countdownLabel(float secondsLeft);
+// The same in two steps: what the label shows for `secondsLeft`, and its words.
+CountdownShown countdownShown(float secondsLeft);
+std::string countdownLabel(CountdownShown shown);
 
 }  // namespace game
