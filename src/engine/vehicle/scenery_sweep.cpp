@@ -61,20 +61,15 @@ struct ScenerySweep::Walk : btDbvtBroadphase {
                                      btFabs(hi.y()), btFabs(hi.z())});
     const btScalar margin = btScalar(0.01) + reach * btScalar(1e-4);
     const btVector3 m(margin, margin, margin);
-    lo += aabbMin - m;
-    hi += aabbMax + m;
+    const btDbvtVolume near = btDbvtVolume::FromMM(lo + aabbMin - m, hi + aabbMax + m);
     fixedMet.clear();
     int listed = 0;
     bool ordered = true;
     for (btDbvtProxy* p = real->m_stageRoots[STAGECOUNT]; p; p = p->links[1]) {
       ++listed;
       const btDbvtVolume& box = p->leaf->volume;
-      const btVector3& bmin = box.Mins();
-      const btVector3& bmax = box.Maxs();
-      if (bmin.x() > hi.x() || bmin.y() > hi.y() || bmin.z() > hi.z() || bmax.x() < lo.x() ||
-          bmax.y() < lo.y() || bmax.z() < lo.z())
-        continue;
-      const btVector3 bounds[2] = {bmin - aabbMax, bmax - aabbMin};
+      if (!Intersect(box, near)) continue;
+      const btVector3 bounds[2] = {box.Mins() - aabbMax, box.Maxs() - aabbMin};
       btScalar tmin = 1;
       if (!btRayAabb2(from, query.m_rayDirectionInverse, query.m_signs, bounds, tmin, 0,
                       query.m_lambda_max))
