@@ -188,13 +188,18 @@ CarFootprint footprintOf(const CarController& car) {
 GuideBand GuidePath::band(size_t sample, bool leftSide) const {
   if (firstTouch >= 0 && sample >= static_cast<size_t>(firstTouch)) return GuideBand::Touching;
   const Sample& s = samples.at(sample);
-  const float c = leftSide ? s.leftClearance : s.rightClearance;
-  if (c <= 0) return GuideBand::Touching;
-  return c < kCloseClearance ? GuideBand::Close : GuideBand::Clear;
+  return bandOf(leftSide ? s.leftClearance : s.rightClearance);
 }
 
 GuidePath predictGuidePath(const CarFootprint& car, float steerAngle, bool reversing) {
   GuidePath path;
+  predictGuidePath(car, steerAngle, reversing, path);
+  return path;
+}
+
+void predictGuidePath(const CarFootprint& car, float steerAngle, bool reversing, GuidePath& path) {
+  path.samples.clear();
+  path.firstTouch = -1;
   path.reversing = reversing;
   path.steerAngle = steerAngle;
   const float direction = reversing ? -1.0f : 1.0f;
@@ -230,7 +235,6 @@ GuidePath predictGuidePath(const CarFootprint& car, float steerAngle, bool rever
   }
   for (size_t t = 0; t < kGuideTicks.size(); ++t)
     path.ticks[t] = static_cast<int>(std::lround(kGuideTicks[t] / kGuideStep));
-  return path;
 }
 
 void sweptBounds(const GuidePath& path, const CarFootprint& car, Vec2& lo, Vec2& hi) {
