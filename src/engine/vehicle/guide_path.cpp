@@ -68,21 +68,20 @@ Bounded boundOf(const GroundOutline& o) {
   return b;
 }
 
-// Lower bounds on the distance between the obstacle's polygon (without its radius) and each
-// part of the body at a pose (the rectangles x0s[h]..x1s[h] across, back..front along): how far
-// the part lies wholly outside the line of one of the polygon's sides; 0 when it crosses them
-// all.
-void sideSeparations(const Bounded& b, Vec2 position, Vec2 right, Vec2 forward,
-                     const float (&x0s)[2], const float (&x1s)[2], float back, float front,
-                     float (&out)[2]) {
-  out[0] = out[1] = 0;
-  for (size_t i = 0; i < b.sides; ++i) {
+// Passes over each part of the body at a pose (the rectangles x0s[h]..x1s[h] across,
+// back..front along) that lies wholly outside the line of one of the obstacle's sides by more
+// than `beyond[h]` metres: it cannot come nearer the polygon than that.
+void passOverPartsBeyondSides(const Bounded& b, Vec2 position, Vec2 right, Vec2 forward,
+                              const float (&x0s)[2], const float (&x1s)[2], float back,
+                              float front, const float (&beyond)[2], bool (&wanted)[2]) {
+  for (size_t i = 0; i < b.sides && (wanted[0] || wanted[1]); ++i) {
     const Vec2 n = b.normals[i];
     const float along = n.x * right.x + n.y * right.y, ahead = n.x * forward.x + n.y * forward.y;
     const float base =
         n.x * position.x + n.y * position.y + std::min(back * ahead, front * ahead) - b.offsets[i];
     for (int h = 0; h < 2; ++h)
-      out[h] = std::max(out[h], base + std::min(x0s[h] * along, x1s[h] * along));
+      if (wanted[h] && base + std::min(x0s[h] * along, x1s[h] * along) > beyond[h])
+        wanted[h] = false;
   }
 }
 
@@ -123,11 +122,11 @@ void clearancesAt(const GuidePath::Sample& s, const CarFootprint& car, float mid
     // worked in the path's frame, the exact gap in the car's axes at the pose, so it is taken
     // with room for both roundings.
     if (b.sides) {
-      float apart[2];
-      sideSeparations(b, s.position, right, s.forward, x0s, x1s, car.back, car.front, apart);
+      float beyond[2];
       for (int h = 0; h < 2; ++h)
-        wanted[h] = wanted[h] && apart[h] <= (std::min(kClearanceReach, *bests[h]) +
-                                              b.outline->radius) * 1.0001f + 1e-3f;
+        beyond[h] = (std::min(kClearanceReach, *bests[h]) + b.outline->radius) * 1.0001f + 1e-3f;
+      passOverPartsBeyondSides(b, s.position, right, s.forward, x0s, x1s, car.back, car.front,
+                               beyond, wanted);
       if (!wanted[0] && !wanted[1]) continue;
     }
     const std::vector<Vec2>& points = b.outline->points;
@@ -188,13 +187,18 @@ CarFootprint footprintOf(const CarController& car) {
 GuideBand GuidePath::band(size_t sample, bool leftSide) const {
   if (firstTouch >= 0 && sample >= static_cast<size_t>(firstTouch)) return GuideBand::Touching;
   const Sample& s = samples.at(sample);
-  const float c = leftSide ? s.leftClearance : s.rightClearance;
-  if (c <= 0) return GuideBand::Touching;
-  return c < kCloseClearance ? GuideBand::Close : GuideBand::Clear;
+  return bandOf(leftSide ? s.leftClearance : s.rightClearance);
 }
 
 GuidePath predictGuidePath(const CarFootprint& car, float steerAngle, bool reversing) {
   GuidePath path;
+  predictGuidePath(car, steerAngle, reversing, path);
+  return path;
+}
+
+void predictGuidePath(const CarFootprint& car, float steerAngle, bool reversing, GuidePath& path) {
+  path.samples.clear();
+  path.firstTouch = -1;
   path.reversing = reversing;
   path.steerAngle = steerAngle;
   const float direction = reversing ? -1.0f : 1.0f;
@@ -230,7 +234,6 @@ GuidePath predictGuidePath(const CarFootprint& car, float steerAngle, bool rever
   }
   for (size_t t = 0; t < kGuideTicks.size(); ++t)
     path.ticks[t] = static_cast<int>(std::lround(kGuideTicks[t] / kGuideStep));
-  return path;
 }
 
 void sweptBounds(const GuidePath& path, const CarFootprint& car, Vec2& lo, Vec2& hi) {

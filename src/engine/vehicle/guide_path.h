@@ -69,11 +69,19 @@ struct GuidePath {
   GuideBand band(size_t sample, bool leftSide) const;
 };
 
+// The band of a clearance in metres (before the first touch).
+inline GuideBand bandOf(float clearance) {
+  if (clearance <= 0) return GuideBand::Touching;
+  return clearance < kCloseClearance ? GuideBand::Close : GuideBand::Clear;
+}
+
 // The path for the car going forwards (or backwards) with its front wheels at `steerAngle`
 // degrees: the rear axle's middle rolls on a circle through the turn's centre on the rear
 // axle's line, L / tan(angle) to the side, L the wheelbase; straight at no angle. Clearances are
 // left at infinity.
 GuidePath predictGuidePath(const CarFootprint& car, float steerAngle, bool reversing);
+// The same into `path`, its storage reused.
+void predictGuidePath(const CarFootprint& car, float steerAngle, bool reversing, GuidePath& path);
 
 // The box in the ground frame that the body sweeps along the path, grown by kClearanceReach:
 // where obstacles can matter.
