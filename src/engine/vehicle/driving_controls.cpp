@@ -192,7 +192,12 @@ void SteeringWheel::update() {
 
 void SteeringWheel::showAngle() {
   const float shown = pointer_ >= 0 || angle_ != 0 ? angle_ : keyAngle_;
-  forEachUnder<Image>(gameObject(), [&](Image& picture) { picture.rotation = shown; });
+  if (const uint64_t version = world().structureVersion(); version != picturesAt_) {
+    picturesAt_ = version;
+    pictures_.clear();
+    forEachUnder<Image>(gameObject(), [&](Image& picture) { pictures_.push_back(&picture); });
+  }
+  for (Image* picture : pictures_) picture->rotation = shown;
 }
 
 // --- DriveButton ---

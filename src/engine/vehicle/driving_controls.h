@@ -21,6 +21,7 @@
 // (steering_feel.h), read from the settings every frame.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@
 namespace engine {
 
 class DriveButton;
+class Image;
 class SteeringWheel;
 
 class DrivingControls : public Component {
@@ -97,6 +99,10 @@ class SteeringWheel : public Component {
   float pointerAngle_ = 0;  // degrees, its last direction from the centre
   float angle_ = 0;
   float keyAngle_ = 0;  // degrees the picture shows for the keys' or a controller's steering
+  // The pictures under it that showAngle turns, found again whenever the World's structure
+  // has changed since (World::structureVersion).
+  std::vector<Image*> pictures_;
+  uint64_t picturesAt_ = ~uint64_t{0};
 };
 
 // An on-screen button held to drive. Actions: "throttle", "brake", "handbrake", and "left" and

@@ -220,6 +220,23 @@ TEST_F(Wheel, ThePictureTurnsWithTheKeysAndControllerButTheCarTakesTheirSteering
   EXPECT_LT(picture().rotation, 180) << "it turns at the wheel's own speed, not in one jump";
 }
 
+TEST_F(Wheel, APictureAddedUnderTheWheelTurnsWithItAndOneTakenAwayIsLeftAlone) {
+  w.drive(0, 1, 0);
+  w.seconds(1);
+  ASSERT_NEAR(picture().rotation, 180, 0.01f);
+  // A second picture (a hub) put on the wheel while it is turned is turned with it at once.
+  engine::GameObject& hub =
+      w.t.world().createObject("Hub", &w.t.object("Canvas/Controls/Wheel"));
+  engine::Image& hubPicture = hub.addComponent<engine::Image>();
+  w.steps(1);
+  EXPECT_NEAR(hubPicture.rotation, 180, 0.01f);
+  // The rim taken away: the wheel goes on turning what is left (and nothing that is gone).
+  w.t.world().destroy(w.t.object("Canvas/Controls/Wheel/Rim"));
+  w.drive(0, -0.5f, 0);
+  w.seconds(1);
+  EXPECT_NEAR(hubPicture.rotation, -90, 0.01f);
+}
+
 TEST_F(Wheel, AFingerThatLandsElsewhereOrOnlySlidesOnDoesNotTurnIt) {
   const Vec2 c = vehicle_testing::kWheelCentre;
   w.touch(c + Vec2{0, 300}, true);  // above the wheel
