@@ -197,7 +197,6 @@ GuidePath predictGuidePath(const CarFootprint& car, float steerAngle, bool rever
 }
 
 void predictGuidePath(const CarFootprint& car, float steerAngle, bool reversing, GuidePath& path) {
-  path.samples.clear();
   path.firstTouch = -1;
   path.reversing = reversing;
   path.steerAngle = steerAngle;
@@ -212,9 +211,9 @@ void predictGuidePath(const CarFootprint& car, float steerAngle, bool reversing,
   const float bumperRadius = length2d(Vec2{0, lead} - centre);
 
   const int count = static_cast<int>(std::lround(kGuideLength / kGuideStep)) + 1;
-  path.samples.reserve(static_cast<size_t>(count));
+  path.samples.assign(static_cast<size_t>(count), GuidePath::Sample{});
   for (int i = 0; i < count; ++i) {
-    GuidePath::Sample s;
+    GuidePath::Sample& s = path.samples[static_cast<size_t>(i)];
     s.travel = static_cast<float>(i) * kGuideStep;
     if (straight) {
       s.position = {0, direction * s.travel};
@@ -230,7 +229,6 @@ void predictGuidePath(const CarFootprint& car, float steerAngle, bool reversing,
     }
     s.left = place(s, car.left, lead);
     s.right = place(s, car.right, lead);
-    path.samples.push_back(s);
   }
   for (size_t t = 0; t < kGuideTicks.size(); ++t)
     path.ticks[t] = static_cast<int>(std::lround(kGuideTicks[t] / kGuideStep));
