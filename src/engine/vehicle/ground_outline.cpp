@@ -87,7 +87,8 @@ void forEachEdge(const std::vector<Vec2>& poly, Fn fn) {
     if (!poly.empty()) fn(poly.front(), poly.back());
     return;
   }
-  for (size_t i = 0; i < poly.size(); ++i) fn(poly[i], poly[(i + 1) % poly.size()]);
+  const size_t n = poly.size();
+  for (size_t i = 0; i < n; ++i) fn(poly[i], poly[i + 1 == n ? 0 : i + 1]);
 }
 
 // The nearest point of the core polygon to `p` (p itself when inside).

@@ -197,7 +197,6 @@ GuidePath predictGuidePath(const CarFootprint& car, float steerAngle, bool rever
 }
 
 void predictGuidePath(const CarFootprint& car, float steerAngle, bool reversing, GuidePath& path) {
-  path.samples.clear();
   path.firstTouch = -1;
   path.reversing = reversing;
   path.steerAngle = steerAngle;
@@ -212,9 +211,9 @@ void predictGuidePath(const CarFootprint& car, float steerAngle, bool reversing,
   const float bumperRadius = length2d(Vec2{0, lead} - centre);
 
   const int count = static_cast<int>(std::lround(kGuideLength / kGuideStep)) + 1;
-  path.samples.reserve(static_cast<size_t>(count));
+  path.samples.assign(static_cast<size_t>(count), GuidePath::Sample{});
   for (int i = 0; i < count; ++i) {
-    GuidePath::Sample s;
+    GuidePath::Sample& s = path.samples[static_cast<size_t>(i)];
     s.travel = static_cast<float>(i) * kGuideStep;
     if (straight) {
       s.position = {0, direction * s.travel};
@@ -230,7 +229,6 @@ void predictGuidePath(const CarFootprint& car, float steerAngle, bool reversing,
     }
     s.left = place(s, car.left, lead);
     s.right = place(s, car.right, lead);
-    path.samples.push_back(s);
   }
   for (size_t t = 0; t < kGuideTicks.size(); ++t)
     path.ticks[t] = static_cast<int>(std::lround(kGuideTicks[t] / kGuideStep));
@@ -239,12 +237,24 @@ void predictGuidePath(const CarFootprint& car, float steerAngle, bool reversing,
 void sweptBounds(const GuidePath& path, const CarFootprint& car, Vec2& lo, Vec2& hi) {
   lo = {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity()};
   hi = lo * -1;
-  for (const GuidePath::Sample& s : path.samples)
-    for (Vec2 p : {place(s, car.left, car.back), place(s, car.right, car.back),
-                   place(s, car.left, car.front), place(s, car.right, car.front)}) {
-      lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
-      hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+  // Each corner is place(s, x, z), (position + right * x) + forward * z, rounded step by step;
+  // rounding never turns a sum's order round, so the least and greatest corner, coordinate by
+  // coordinate, come from the least and greatest terms.
+  for (const GuidePath::Sample& s : path.samples) {
+    const Vec2 right = rightOf(s.forward);
+    const float across[2][2] = {{right.x * car.left, right.x * car.right},
+                                {right.y * car.left, right.y * car.right}};
+    const float along[2][2] = {{s.forward.x * car.back, s.forward.x * car.front},
+                               {s.forward.y * car.back, s.forward.y * car.front}};
+    const float at[2] = {s.position.x, s.position.y};
+    float least[2], most[2];
+    for (int k = 0; k < 2; ++k) {
+      least[k] = (at[k] + std::min(across[k][0], across[k][1])) + std::min(along[k][0], along[k][1]);
+      most[k] = (at[k] + std::max(across[k][0], across[k][1])) + std::max(along[k][0], along[k][1]);
     }
+    lo = {std::min(lo.x, least[0]), std::min(lo.y, least[1])};
+    hi = {std::max(hi.x, most[0]), std::max(hi.y, most[1])};
+  }
   lo = lo - Vec2{kClearanceReach, kClearanceReach};
   hi = hi + Vec2{kClearanceReach, kClearanceReach};
 }
