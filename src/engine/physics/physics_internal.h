@@ -158,12 +158,31 @@ class TriggerlessDispatcher : public btCollisionDispatcher {
 // sleeping body's velocities are zero (Bullet zeroes them each step it sleeps) and what it
 // predicts is read only for awake bodies (their boxes, the predictive contacts; a body woken
 // inside the step is integrated afresh). A level's parked cones and props cost nothing then.
+// Three more passes are kept to what they can change. Boxes are renewed for the bodies alone:
+// Bullet looks through every object of the world for the awake ones, but scenery and triggers
+// are put to sleep as they come and nothing wakes them (wakeAround passes them by; they are
+// moved, and their boxes renewed, by PhysicsState::beforeStep). The kinematic bodies'
+// velocities are noted from a list of them rather than from every object. And the predictive
+// contacts, which only a body with a swept-motion threshold makes, are not looked for while no
+// body has one.
 class DynamicsWorld : public btDiscreteDynamicsWorld {
  public:
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  // A body's kind is fixed while it is in the world (the physics world sets its flags before
+  // adding it), so the kinematic ones are listed as they come and go.
+  void addRigidBody(btRigidBody* body) override;
+  void addRigidBody(btRigidBody* body, int group, int mask) override;
+  void removeRigidBody(btRigidBody* body) override;
+  void saveKinematicState(btScalar timeStep) override;
+  void updateAabbs() override;
 
  protected:
   void predictUnconstraintMotion(btScalar timeStep) override;
+  void createPredictiveContacts(btScalar timeStep) override;
+
+ private:
+  std::vector<btRigidBody*> kinematic_;  // in the world, in no particular order
+  std::vector<btRigidBody*> bodies_;     // scratch of updateAabbs
 };
 
 // The Bullet world behind a PhysicsWorld and its records of bodies and colliders. Building and
@@ -189,6 +208,7 @@ struct PhysicsState {
   bool structureChanged = false;
   bool groupsChanged = false;  // a group gained or lost members since settleGroups
   uint64_t steps = 0;
+  uint64_t bodiesEnteredOrLeft = 0;  // see PhysicsWorld::bodiesEnteredOrLeft
 
   // Scratch of beforeStep: the watched objects (bodies in the world, colliders with an object
   // of their own) taken off the World's moved list, and the colliders among them that moved.
@@ -300,5 +320,52 @@ void solidObjectsIn(const btCollisionWorld& world, const btVector3& lo, const bt
                     std::vector<const btCollisionObject*>& out);
 bool closestRayHitAmong(const std::vector<const btCollisionObject*>& candidates,
                         const btVector3& from, const btVector3& to, RayHit& hit);
+// A solid a ray may hit, with a box (world) that holds all of it as it stands now, and for a
+// plain box shape what every ray at it works out first (its pose inverted, its half extents),
+// worked out once for all of them. Valid while the object stays where it is.
+struct BoxedSolid {
+  const btCollisionObject* object;
+  btVector3 lo, hi;
+  bool box;
+  btTransform inverse;
+  btVector3 halfExtents;
+};
+// A static object's box is its broadphase box (renewed whenever it is moved); any other's is
+// worked out from its pose, as a body may have moved since its broadphase box was.
+BoxedSolid boxedSolid(const btCollisionObject& object);
+// closestRayHitAmong, passing over the solids whose boxes the segment cannot reach: the same hit.
+bool closestRayHitAmong(const std::vector<BoxedSolid>& solids, const btVector3& from,
+                        const btVector3& to, RayHit& hit);
+
+// solidObjectsIn for a caller that asks of nearby regions step after step (a car's wheels):
+// the same objects in the same order. Bullet's broadphase keeps what has not moved for a
+// couple of steps (scenery, sleeping bodies) in a set of its own, listed after the moving set;
+// that set is searched once for a region kMargin larger all round, and the objects found are
+// kept for every region inside it, until the set changes (something settles into it, leaves
+// it, or Bullet reshapes its tree). The moving set is searched every time.
+class NearbySolids {
+ public:
+  static constexpr btScalar kMargin = 1;  // metres
+
+  void find(const btDbvtBroadphase& broadphase, const btVector3& lo, const btVector3& hi, int mask,
+            const btCollisionObject* ignore, std::vector<const btCollisionObject*>& out);
+
+ private:
+  struct Kept {
+    const btDbvtNode* leaf;
+    const btCollisionObject* object;
+  };
+  bool keeps(const btDbvtBroadphase& broadphase, const btVector3& lo, const btVector3& hi, int mask,
+             const btCollisionObject* ignore) const;
+
+  std::vector<Kept> kept_;  // in the settled set's order
+  bool valid_ = false;
+  const btDbvt* settled_ = nullptr;
+  int leaves_ = 0;  // the settled set's leaves and reshaping passes when it was searched
+  unsigned passes_ = 0;
+  int mask_ = 0;
+  const btCollisionObject* ignore_ = nullptr;
+  btVector3 keptLo_{0, 0, 0}, keptHi_{0, 0, 0};
+};
 
 }  // namespace engine

@@ -96,6 +96,33 @@ TEST_F(Queries, RaysFindWhatBulletsRayTestFinds) {
   EXPECT_EQ(hits, 500);
 }
 
+// Every solid of the scene as candidates, each with its box: the rays that cannot reach a box
+// pass it by, and every ray, hitting or missing, finds exactly what it finds among them all.
+TEST_F(Queries, RaysAmongBoxedSolidsFindTheSameHits) {
+  std::vector<const btCollisionObject*> all;
+  engine::solidObjectsIn(*world, btVector3(-50, -50, -50), btVector3(50, 50, 50), mask, nullptr,
+                         all);
+  std::vector<engine::BoxedSolid> boxed;
+  for (const btCollisionObject* o : all) boxed.push_back(engine::boxedSolid(*o));
+  int hits = 0, misses = 0;
+  for (const auto& [from, to] : segments(500)) {
+    RayHit among, culled;
+    const bool found = engine::closestRayHitAmong(all, from, to, among);
+    ASSERT_EQ(engine::closestRayHitAmong(boxed, from, to, culled), found);
+    (found ? hits : misses)++;
+    if (!found) continue;
+    EXPECT_EQ(culled.object, among.object) << name(among.object, among.child);
+    EXPECT_EQ(culled.child, among.child);
+    EXPECT_EQ(culled.fraction, among.fraction);
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_EQ(culled.normal[k], among.normal[k]);
+      EXPECT_EQ(culled.point[k], among.point[k]);
+    }
+  }
+  EXPECT_EQ(hits, 500);
+  EXPECT_GT(misses, 0);
+}
+
 TEST_F(Queries, SpheresFindWhatBulletsSweepFinds) {
   int hits = 0;
   for (const auto& [from, to] : segments(300)) {
