@@ -22,11 +22,19 @@ float length(Vec2 v) {
   return std::sqrt(dot(v, v));
 }
 
+// The order the hull sorts its points in: it starts from the least.
+bool lowerLeft(Vec2 a, Vec2 b) {
+  return a.x < b.x || (a.x == b.x && a.y < b.y);
+}
+
+// Half a box's side (metres) from which its corners are far enough apart that the hull keeps
+// all four, whatever the rounding.
+constexpr float kSureSide = 0.005f;
+
 // Replaces `points` by their convex hull, counter-clockwise, without repeats (Andrew's
-// monotone chain). At most 8 points.
+// monotone chain), starting from the least by lowerLeft. At most 8 points.
 void makeHull(std::vector<Vec2>& points) {
-  std::sort(points.begin(), points.end(),
-            [](Vec2 a, Vec2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+  std::sort(points.begin(), points.end(), lowerLeft);
   points.erase(std::unique(points.begin(), points.end(),
                            [](Vec2 a, Vec2 b) { return length(a - b) < 1e-5f; }),
                points.end());
@@ -204,6 +212,18 @@ bool outlineOf(const SolidShape& shape, const GroundFrame& frame, float bottom, 
       // Turned about the vertical alone, a box has its top corners right over its bottom ones,
       // so the bottom four give the same outline as all eight.
       const bool upright = shape.rotation.x == 0 && shape.rotation.z == 0;
+      if (upright && h.x >= kSureSide && h.z >= kSureSide) {
+        // Its four corners go round counter-clockwise already (turning about the vertical and
+        // going into the ground frame both keep the sense), so its hull is the same four, from
+        // the one the hull starts with.
+        for (const Vec3 local : {Vec3{-h.x, -h.y, -h.z}, Vec3{h.x, -h.y, -h.z},
+                                 Vec3{h.x, -h.y, h.z}, Vec3{-h.x, -h.y, h.z}})
+          out.points.push_back(frame.toGround(shape.centre + shape.rotation * local));
+        std::rotate(out.points.begin(),
+                    std::min_element(out.points.begin(), out.points.end(), lowerLeft),
+                    out.points.end());
+        return true;
+      }
       for (int i = 0; i < 8; ++i) {
         if (upright && (i & 2)) continue;
         const Vec3 local{i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z};

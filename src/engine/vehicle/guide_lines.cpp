@@ -18,7 +18,10 @@ namespace engine {
 namespace {
 
 Vec2 unit(Vec2 v) {
-  const float len = std::hypot(v.x, v.y);
+  // The length as the C library's hypotf works it out, in double (where the squares are
+  // exact), the same bits without a call per side of every quad.
+  const auto len = static_cast<float>(
+      std::sqrt(static_cast<double>(v.x) * v.x + static_cast<double>(v.y) * v.y));
   return len > 1e-6f ? v * (1.0f / len) : Vec2{0, 1};
 }
 
@@ -61,7 +64,7 @@ void GuideLines::lateUpdate() {
   frame_ = GroundFrame::of(gameObject().position(), gameObject().forward());
   if (poses_ == 0 || !(footprint == posesFootprint_) || path_.steerAngle != predictedSteer_ ||
       path_.reversing != predictedReversing_) {
-    path_ = predictGuidePath(footprint, predictedSteer_, predictedReversing_);
+    predictGuidePath(footprint, predictedSteer_, predictedReversing_, path_);
     sweptBounds(path_, footprint, sweptLo_, sweptHi_);
     posesFootprint_ = footprint;
     ++poses_;
@@ -84,13 +87,13 @@ void GuideLines::buildShapes(const Style& style) {
   const float half = style.lineWidth / 2;
   for (bool left : {true, false}) {
     LineShape& line = shapes_[left ? 0 : 1];
-    line.steps.clear();
+    line.steps.resize(samples.empty() ? 0 : samples.size() - 1);
     for (size_t i = 0; i + 1 < samples.size(); ++i) {
       const Vec2 a = left ? samples[i].left : samples[i].right;
       const Vec2 b = left ? samples[i + 1].left : samples[i + 1].right;
       const Vec2 d = unit(b - a);
       const Vec2 n{-d.y * half, d.x * half};
-      line.steps.push_back({a - n, a + n, b + n, b - n});
+      line.steps[i] = {a - n, a + n, b + n, b - n};
     }
     for (size_t k = 0; k < kGuideTicks.size(); ++k) {
       const int t = path_.ticks[k];
@@ -115,9 +118,12 @@ void GuideLines::bandsDrawn(const Style& style, std::vector<GuideBand>& out) con
     end = std::min(end, static_cast<size_t>(path_.firstTouch) + 1 +
                             static_cast<size_t>(std::lround(style.pastTouch / kGuideStep)));
   out.resize(2 * end);
+  // GuidePath::band, sample by sample: Touching from the first touch on.
+  const size_t touch = path_.firstTouch >= 0 ? static_cast<size_t>(path_.firstTouch) : end;
   for (size_t i = 0; i < end; ++i) {
-    out[2 * i] = path_.band(i, true);
-    out[2 * i + 1] = path_.band(i, false);
+    const bool touching = i >= touch;
+    out[2 * i] = touching ? GuideBand::Touching : bandOf(samples[i].leftClearance);
+    out[2 * i + 1] = touching ? GuideBand::Touching : bandOf(samples[i].rightClearance);
   }
 }
 

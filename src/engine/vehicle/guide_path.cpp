@@ -1,6 +1,7 @@
 #include "engine/vehicle/guide_path.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/core/game_object.h"
@@ -22,10 +23,16 @@ Vec2 place(const GuidePath::Sample& s, float x, float z) {
   return s.position + rightOf(s.forward) * x + s.forward * z;
 }
 
+// An obstacle with what bounds it: its circle, and the lines of its sides (a polygon's, up to
+// a tipped box's eight), each as an outward unit normal and its offset along it.
 struct Bounded {
-  const GroundOutline* outline;
+  static constexpr size_t kMaxSides = 8;
+  const GroundOutline* outline = nullptr;
   Vec2 centre;
-  float radius;
+  float radius = 0;
+  size_t sides = 0;  // 0: a point or a segment, bounded by its circle and box alone
+  std::array<Vec2, kMaxSides> normals{};
+  std::array<float, kMaxSides> offsets{};
 };
 
 Bounded boundOf(const GroundOutline& o) {
@@ -34,7 +41,48 @@ Bounded boundOf(const GroundOutline& o) {
   c = c * (1.0f / static_cast<float>(o.points.size()));
   float r = 0;
   for (Vec2 p : o.points) r = std::max(r, length2d(p - c));
-  return {&o, c, r + o.radius};
+  Bounded b;
+  b.outline = &o;
+  b.centre = c;
+  b.radius = r + o.radius;
+  const size_t n = o.points.size();
+  if (n < 3 || n > Bounded::kMaxSides) return b;
+  // The outline is convex, in either winding: counter-clockwise, each side's outside is on its
+  // right. One with no area is left to its circle and box.
+  float area2 = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const Vec2 p = o.points[i] - c, q = o.points[i + 1 == n ? 0 : i + 1] - c;
+    area2 += p.x * q.y - p.y * q.x;
+  }
+  if (!(std::fabs(area2) > 1e-6f)) return b;
+  const float outwards = area2 > 0 ? 1.0f : -1.0f;
+  for (size_t i = 0; i < n; ++i) {
+    const Vec2 a = o.points[i], d = o.points[i + 1 == n ? 0 : i + 1] - a;
+    const float len = length2d(d);
+    if (!(len > 1e-6f)) return b;  // a degenerate side: the circle and box bound it
+    const Vec2 normal{outwards * d.y / len, -outwards * d.x / len};
+    b.normals[i] = normal;
+    b.offsets[i] = normal.x * a.x + normal.y * a.y;
+  }
+  b.sides = n;
+  return b;
+}
+
+// Passes over each part of the body at a pose (the rectangles x0s[h]..x1s[h] across,
+// back..front along) that lies wholly outside the line of one of the obstacle's sides by more
+// than `beyond[h]` metres: it cannot come nearer the polygon than that.
+void passOverPartsBeyondSides(const Bounded& b, Vec2 position, Vec2 right, Vec2 forward,
+                              const float (&x0s)[2], const float (&x1s)[2], float back,
+                              float front, const float (&beyond)[2], bool (&wanted)[2]) {
+  for (size_t i = 0; i < b.sides && (wanted[0] || wanted[1]); ++i) {
+    const Vec2 n = b.normals[i];
+    const float along = n.x * right.x + n.y * right.y, ahead = n.x * forward.x + n.y * forward.y;
+    const float base =
+        n.x * position.x + n.y * position.y + std::min(back * ahead, front * ahead) - b.offsets[i];
+    for (int h = 0; h < 2; ++h)
+      if (wanted[h] && base + std::min(x0s[h] * along, x1s[h] * along) > beyond[h])
+        wanted[h] = false;
+  }
 }
 
 // A square bound that is a little generous, so that a test against it never passes over
@@ -70,6 +118,17 @@ void clearancesAt(const GuidePath::Sample& s, const CarFootprint& car, float mid
       wanted[h] = dx * dx + dz * dz <= generousSquare(limit + b.radius);
     }
     if (!wanted[0] && !wanted[1]) continue;
+    // A part wholly beyond one of the obstacle's sides by more than could matter. The bound is
+    // worked in the path's frame, the exact gap in the car's axes at the pose, so it is taken
+    // with room for both roundings.
+    if (b.sides) {
+      float beyond[2];
+      for (int h = 0; h < 2; ++h)
+        beyond[h] = (std::min(kClearanceReach, *bests[h]) + b.outline->radius) * 1.0001f + 1e-3f;
+      passOverPartsBeyondSides(b, s.position, right, s.forward, x0s, x1s, car.back, car.front,
+                               beyond, wanted);
+      if (!wanted[0] && !wanted[1]) continue;
+    }
     const std::vector<Vec2>& points = b.outline->points;
     local.resize(points.size());
     float minX = std::numeric_limits<float>::infinity(), maxX = -minX, minZ = minX, maxZ = -minX;
@@ -128,13 +187,17 @@ CarFootprint footprintOf(const CarController& car) {
 GuideBand GuidePath::band(size_t sample, bool leftSide) const {
   if (firstTouch >= 0 && sample >= static_cast<size_t>(firstTouch)) return GuideBand::Touching;
   const Sample& s = samples.at(sample);
-  const float c = leftSide ? s.leftClearance : s.rightClearance;
-  if (c <= 0) return GuideBand::Touching;
-  return c < kCloseClearance ? GuideBand::Close : GuideBand::Clear;
+  return bandOf(leftSide ? s.leftClearance : s.rightClearance);
 }
 
 GuidePath predictGuidePath(const CarFootprint& car, float steerAngle, bool reversing) {
   GuidePath path;
+  predictGuidePath(car, steerAngle, reversing, path);
+  return path;
+}
+
+void predictGuidePath(const CarFootprint& car, float steerAngle, bool reversing, GuidePath& path) {
+  path.firstTouch = -1;
   path.reversing = reversing;
   path.steerAngle = steerAngle;
   const float direction = reversing ? -1.0f : 1.0f;
@@ -148,9 +211,9 @@ GuidePath predictGuidePath(const CarFootprint& car, float steerAngle, bool rever
   const float bumperRadius = length2d(Vec2{0, lead} - centre);
 
   const int count = static_cast<int>(std::lround(kGuideLength / kGuideStep)) + 1;
-  path.samples.reserve(static_cast<size_t>(count));
+  path.samples.assign(static_cast<size_t>(count), GuidePath::Sample{});
   for (int i = 0; i < count; ++i) {
-    GuidePath::Sample s;
+    GuidePath::Sample& s = path.samples[static_cast<size_t>(i)];
     s.travel = static_cast<float>(i) * kGuideStep;
     if (straight) {
       s.position = {0, direction * s.travel};
@@ -166,22 +229,32 @@ GuidePath predictGuidePath(const CarFootprint& car, float steerAngle, bool rever
     }
     s.left = place(s, car.left, lead);
     s.right = place(s, car.right, lead);
-    path.samples.push_back(s);
   }
   for (size_t t = 0; t < kGuideTicks.size(); ++t)
     path.ticks[t] = static_cast<int>(std::lround(kGuideTicks[t] / kGuideStep));
-  return path;
 }
 
 void sweptBounds(const GuidePath& path, const CarFootprint& car, Vec2& lo, Vec2& hi) {
   lo = {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity()};
   hi = lo * -1;
-  for (const GuidePath::Sample& s : path.samples)
-    for (Vec2 p : {place(s, car.left, car.back), place(s, car.right, car.back),
-                   place(s, car.left, car.front), place(s, car.right, car.front)}) {
-      lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
-      hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+  // Each corner is place(s, x, z), (position + right * x) + forward * z, rounded step by step;
+  // rounding never turns a sum's order round, so the least and greatest corner, coordinate by
+  // coordinate, come from the least and greatest terms.
+  for (const GuidePath::Sample& s : path.samples) {
+    const Vec2 right = rightOf(s.forward);
+    const float across[2][2] = {{right.x * car.left, right.x * car.right},
+                                {right.y * car.left, right.y * car.right}};
+    const float along[2][2] = {{s.forward.x * car.back, s.forward.x * car.front},
+                               {s.forward.y * car.back, s.forward.y * car.front}};
+    const float at[2] = {s.position.x, s.position.y};
+    float least[2], most[2];
+    for (int k = 0; k < 2; ++k) {
+      least[k] = (at[k] + std::min(across[k][0], across[k][1])) + std::min(along[k][0], along[k][1]);
+      most[k] = (at[k] + std::max(across[k][0], across[k][1])) + std::max(along[k][0], along[k][1]);
     }
+    lo = {std::min(lo.x, least[0]), std::min(lo.y, least[1])};
+    hi = {std::max(hi.x, most[0]), std::max(hi.y, most[1])};
+  }
   lo = lo - Vec2{kClearanceReach, kClearanceReach};
   hi = hi + Vec2{kClearanceReach, kClearanceReach};
 }

@@ -38,10 +38,11 @@ CarFootprint footprintOf(const CarController& car);
 constexpr float kGuideLength = 8;
 constexpr float kGuideStep = 0.25f;
 constexpr std::array<float, 3> kGuideTicks = {1, 2, 3};
-// Clearances are looked for this far out from the body; anything farther counts as clear.
-constexpr float kClearanceReach = 1.0f;
 // Under this much clearance (metres) the lines turn amber; at none they turn red.
 constexpr float kCloseClearance = 0.5f;
+// Clearances are looked for this far out from the body; anything farther counts as clear. A
+// clearance at or past the amber band's edge draws the same as none, so the search stops there.
+constexpr float kClearanceReach = kCloseClearance;
 
 enum class GuideBand { Clear, Close, Touching };
 
@@ -68,11 +69,19 @@ struct GuidePath {
   GuideBand band(size_t sample, bool leftSide) const;
 };
 
+// The band of a clearance in metres (before the first touch).
+inline GuideBand bandOf(float clearance) {
+  if (clearance <= 0) return GuideBand::Touching;
+  return clearance < kCloseClearance ? GuideBand::Close : GuideBand::Clear;
+}
+
 // The path for the car going forwards (or backwards) with its front wheels at `steerAngle`
 // degrees: the rear axle's middle rolls on a circle through the turn's centre on the rear
 // axle's line, L / tan(angle) to the side, L the wheelbase; straight at no angle. Clearances are
 // left at infinity.
 GuidePath predictGuidePath(const CarFootprint& car, float steerAngle, bool reversing);
+// The same into `path`, its storage reused.
+void predictGuidePath(const CarFootprint& car, float steerAngle, bool reversing, GuidePath& path);
 
 // The box in the ground frame that the body sweeps along the path, grown by kClearanceReach:
 // where obstacles can matter.

@@ -1,6 +1,7 @@
 #include "engine/vehicle/parking_sensors.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -65,6 +66,16 @@ SensorReadings readSensors(const CarFootprint& car, const std::vector<GroundOutl
   // (a little generous, so that rounding never passes over a reading at its edge).
   Vec2 lo, hi;
   sensorBounds(car, lo, hi);
+  // Each cone's two edges as lines through its sensor, by the normals that point out of the
+  // cone: an obstacle wholly beyond either line is out of its sight.
+  static const float kOutCos = std::cos((kSensorHalfAngle + 90) * kDegToRad),
+                     kOutSin = std::sin((kSensorHalfAngle + 90) * kDegToRad);
+  std::array<std::array<Vec2, 2>, kSensorCount> outOfCone;
+  for (size_t i = 0; i < mounts.size(); ++i) {
+    const Vec2 a = mounts[i].axis;
+    outOfCone[i] = {Vec2{a.x * kOutCos - a.y * kOutSin, a.x * kOutSin + a.y * kOutCos},
+                    Vec2{a.x * kOutCos + a.y * kOutSin, -a.x * kOutSin + a.y * kOutCos}};
+  }
   for (const GroundOutline& o : obstacles) {
     if (!boxMeets(o, lo, hi, 1e-3f)) continue;
     // The circle round the obstacle, to pass over the sensors it cannot reach.
@@ -86,6 +97,10 @@ SensorReadings readSensors(const CarFootprint& car, const std::vector<GroundOutl
       const float reach = std::min(kSensorRange, out[i] ? *out[i] : kSensorRange) + radius;
       const float sure = reach * 1.0001f + 1e-4f;
       if (d.x * d.x + d.y * d.y > sure * sure) continue;
+      const float beyond = radius * 1.0001f + 1e-4f;
+      if (d.x * outOfCone[i][0].x + d.y * outOfCone[i][0].y > beyond ||
+          d.x * outOfCone[i][1].x + d.y * outOfCone[i][1].y > beyond)
+        continue;
       if (auto dist = nearestInSector(mounts[i].position, mounts[i].axis, kSensorHalfAngle,
                                       kSensorRange, o);
           dist && (!out[i] || *dist < *out[i]))

@@ -84,25 +84,36 @@ Vec3 BezierMover::Plot(const std::vector<GameObject*>& waypoints, float t) {
   const long n = static_cast<long>(waypoints.size());
   const long i = static_cast<long>(std::floor(t));
   const float u = t - static_cast<float>(i);
-  auto P = [&](long k) { return waypoints[static_cast<size_t>(((k % n) + n) % n)]->position(); };
-  auto T = [&](long k) {
-    Vec3 here = P(k);
-    return engine::normalized(engine::normalized(P(k + 1) - here) -
-                              engine::normalized(P(k - 1) - here));
-  };
-  Vec3 p0 = P(i);
-  Vec3 p1 = P(i) + T(i) * tangentLengths;
-  Vec3 p2 = P(i + 1) - T(i + 1) * tangentLengths;
-  Vec3 p3 = P(i + 1);
+  // A frame's search evaluates one or two segments a dozen times over; nothing moves the
+  // waypoints meanwhile, so each segment's points are worked out once a frame.
+  Segment* segment = nullptr;
+  for (Segment& known : segments_)
+    if (known.index == i) segment = &known;
+  if (!segment) {
+    auto P = [&](long k) { return waypoints[static_cast<size_t>(((k % n) + n) % n)]->position(); };
+    auto T = [&](long k) {
+      Vec3 here = P(k);
+      return engine::normalized(engine::normalized(P(k + 1) - here) -
+                                engine::normalized(P(k - 1) - here));
+    };
+    segment = &segments_[nextSegment_];
+    nextSegment_ = (nextSegment_ + 1) % segments_.size();
+    segment->index = i;
+    segment->p0 = P(i);
+    segment->p1 = P(i) + T(i) * tangentLengths;
+    segment->p2 = P(i + 1) - T(i + 1) * tangentLengths;
+    segment->p3 = P(i + 1);
+  }
   if (!debug_) debug_ = &engine::DebugLines::of(world());
-  debug_->add(p0, p1, kStartHandle);
-  debug_->add(p2, p3, kEndHandle);
-  return CubicBezier(p0, p1, p2, p3, u);
+  debug_->add(segment->p0, segment->p1, kStartHandle);
+  debug_->add(segment->p2, segment->p3, kEndHandle);
+  return CubicBezier(segment->p0, segment->p1, segment->p2, segment->p3, u);
 }
 
 void BezierMover::Move(float /*progress*/) {
   const std::vector<GameObject*>* waypoints = usableWaypoints();
   if (!waypoints) return;
+  for (Segment& known : segments_) known.index = kNoSegment;
   GameObject& self = gameObject();
   const float d = speed * world().time().deltaTime();
   const float allowedSquared = d * d;
@@ -128,6 +139,8 @@ void BezierMover::Move(float /*progress*/) {
 
   const Vec3 here = Plot(*waypoints, time);
   self.setPosition(here);
+  // The waypoints may hang under the mover itself.
+  for (Segment& known : segments_) known.index = kNoSegment;
   const Vec3 ahead = Plot(*waypoints, time + kFacingLead) - here;
   // Where the path has no direction (a single waypoint, coincident waypoints) keep the facing.
   if (engine::normalized(ahead) != Vec3::zero()) self.setRotation(Quat::lookRotation(ahead));

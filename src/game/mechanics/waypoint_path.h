@@ -4,10 +4,11 @@
 // The path is a chain of cubic Bezier segments, segment i running from waypoint i to waypoint
 // i+1, with the last waypoint joined back to the first. The tangent at a waypoint points from
 // the direction of its previous neighbour towards its next one; the handles are tangentLengths
-// long. Waypoint positions are read afresh at every evaluation, so moving a waypoint reshapes
+// long. Waypoint positions are read afresh in every frame's step, so moving a waypoint reshapes
 // the path at once. All path maths is in 32-bit floats.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,14 @@ class BezierMover : public engine::Component {
   // The waypoints' objects, looked up once per frame: nothing is destroyed during a frame's
   // updates, so they stay valid for the frame's Move.
   std::vector<engine::GameObject*> resolved_;
+  // The segments evaluated in this frame's Move (its search and facing touch at most three).
+  static constexpr long kNoSegment = -1;
+  struct Segment {
+    long index = kNoSegment;
+    engine::Vec3 p0, p1, p2, p3;
+  };
+  std::array<Segment, 3> segments_;
+  size_t nextSegment_ = 0;
 };
 
 }  // namespace game

@@ -2,6 +2,7 @@
 // wheels, the ticks, and the clearance bands by what stands near the path.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -31,6 +32,17 @@ CarFootprint saloon() {
 
 GroundOutline box(float x0, float y0, float x1, float y1) {
   return {{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}, 0};
+}
+
+// A square post of side 0.4 m turned 45 degrees, off the saloon's front right corner along its
+// diagonal, with one of its sides facing the corner `gap` metres away; its points go round
+// either way.
+GroundOutline turnedPostOffTheCorner(float gap, bool counterClockwise) {
+  const float out = (gap + 0.2f) / std::sqrt(2.0f), h = 0.2f * std::sqrt(2.0f);
+  const engine::Vec2 c{0.91f + out, 2.3f + out};
+  std::vector<engine::Vec2> points = {{c.x + h, c.y}, {c.x, c.y + h}, {c.x - h, c.y}, {c.x, c.y - h}};
+  if (!counterClockwise) std::reverse(points.begin(), points.end());
+  return {points, 0};
 }
 
 TEST(GuidePath, StraightLinesRunFromTheLeadingCornersForEightMetresWithTicksAtOneTwoThree) {
@@ -106,6 +118,15 @@ TEST(GuidePath, ClearanceBandsFollowWhatStandsBesideAndAcrossThePath) {
        GuideBand::Clear, 16},
       {"a post just off the left front corner, in the way", box(-1.2f, 3.3f, -0.8f, 3.5f),
        GuideBand::Clear, GuideBand::Clear, 4},
+      // Its box comes within 0.1 m (0.4 m) of the corner; its facing side is what counts.
+      {"a turned post 0.3 m off the right front corner", turnedPostOffTheCorner(0.3f, true),
+       GuideBand::Clear, GuideBand::Close, -1},
+      {"the same post, its points the other way round", turnedPostOffTheCorner(0.3f, false),
+       GuideBand::Clear, GuideBand::Close, -1},
+      {"a turned post 0.6 m off the right front corner", turnedPostOffTheCorner(0.6f, true),
+       GuideBand::Clear, GuideBand::Clear, -1},
+      {"the same post, its points the other way round", turnedPostOffTheCorner(0.6f, false),
+       GuideBand::Clear, GuideBand::Clear, -1},
   };
   for (const ClearanceCase& c : cases) {
     GuidePath p = engine::predictGuidePath(car, 0, false);
