@@ -312,6 +312,8 @@ bool closestSphereHit(const btCollisionWorld& world, const btVector3& from, cons
 // small one (a body's) lists every child.
 void compoundChildrenIn(const btCompoundShape& compound, const btTransform& pose,
                         const btVector3& lo, const btVector3& hi, std::vector<int>& out);
+// Whether compoundChildrenIn searches the compound's tree (or lists every child).
+bool compoundSearchesTree(const btCompoundShape& compound);
 // For several rays in one region, one broadphase query: the objects whose boxes meet the box
 // lo..hi (world) and that such a ray may hit, then the closest hit of each ray among them,
 // which is what closestRayHit would find for a ray inside the region.
@@ -320,22 +322,40 @@ void solidObjectsIn(const btCollisionWorld& world, const btVector3& lo, const bt
                     std::vector<const btCollisionObject*>& out);
 bool closestRayHitAmong(const std::vector<const btCollisionObject*>& candidates,
                         const btVector3& from, const btVector3& to, RayHit& hit);
-// A solid a ray may hit, with a box (world) that holds all of it as it stands now, and for a
-// plain box shape what every ray at it works out first (its pose inverted, its half extents),
-// worked out once for all of them. Valid while the object stays where it is.
-struct BoxedSolid {
-  const btCollisionObject* object;
-  btVector3 lo, hi;
-  bool box;
-  btTransform inverse;
-  btVector3 halfExtents;
+// The solids that the rays of one region may hit (a car's wheel rays in a step), made ready
+// once for all of them: each with a box (world) that holds all of it as it stands now, a
+// compound's children that may meet the region, and for a box, alone or a child, its pose
+// inverted and its half extents. closestHit finds what closestRayHitAmong finds among the same
+// objects for a segment inside the region, passing over what the segment cannot reach. Valid
+// while the objects stay where they are.
+class RegionSolids {
+ public:
+  void prepare(const std::vector<const btCollisionObject*>& objects, const btVector3& lo,
+               const btVector3& hi);
+  bool closestHit(const btVector3& from, const btVector3& to, RayHit& hit) const;
+
+ private:
+  struct Part {
+    int child;  // -1 for an object of one shape
+    const btCollisionShape* shape;
+    btTransform pose, inverse;  // `inverse` for a box only
+    btVector3 halfExtents;      // a box's
+    bool box;
+    const btDbvtVolume* volume;  // its box in the compound's tree, where the tree is searched
+  };
+  struct Solid {
+    const btCollisionObject* object;
+    btVector3 lo, hi;
+    bool compound, searched;  // searched: its children are picked out by its tree
+    btTransform inverse;      // a compound's pose inverted
+    size_t first, count;      // in parts_
+  };
+  void addPart(int child, const btCollisionShape* shape, const btTransform& pose);
+
+  std::vector<Solid> solids_;
+  std::vector<Part> parts_;
+  std::vector<int> children_;  // scratch
 };
-// A static object's box is its broadphase box (renewed whenever it is moved); any other's is
-// worked out from its pose, as a body may have moved since its broadphase box was.
-BoxedSolid boxedSolid(const btCollisionObject& object);
-// closestRayHitAmong, passing over the solids whose boxes the segment cannot reach: the same hit.
-bool closestRayHitAmong(const std::vector<BoxedSolid>& solids, const btVector3& from,
-                        const btVector3& to, RayHit& hit);
 
 // solidObjectsIn for a caller that asks of nearby regions step after step (a car's wheels):
 // the same objects in the same order. Bullet's broadphase keeps what has not moved for a

@@ -244,14 +244,19 @@ struct ObjectsInBox : btBroadphaseAabbCallback {
 
 }  // namespace
 
-void compoundChildrenIn(const btCompoundShape& compound, const btTransform& pose,
-                        const btVector3& lo, const btVector3& hi, std::vector<int>& out) {
-  out.clear();
+bool compoundSearchesTree(const btCompoundShape& compound) {
   // Below this many children a walk through all of them is as quick as the tree.
   constexpr int kFewChildren = 8;
   const btDbvt* tree = compound.getDynamicAabbTree();
+  return tree && tree->m_root && compound.getNumChildShapes() > kFewChildren;
+}
+
+void compoundChildrenIn(const btCompoundShape& compound, const btTransform& pose,
+                        const btVector3& lo, const btVector3& hi, std::vector<int>& out) {
+  out.clear();
+  const btDbvt* tree = compound.getDynamicAabbTree();
   const int n = compound.getNumChildShapes();
-  if (!tree || !tree->m_root || n <= kFewChildren) {
+  if (!compoundSearchesTree(compound)) {
     for (int i = 0; i < n; ++i) out.push_back(i);
     return;
   }
@@ -368,43 +373,81 @@ bool closestRayHitAmong(const std::vector<const btCollisionObject*>& candidates,
   return true;
 }
 
-BoxedSolid boxedSolid(const btCollisionObject& object) {
-  BoxedSolid s{&object, {}, {}, false, {}, {}};
-  const btCollisionShape* shape = object.getCollisionShape();
-  if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
-    s.box = true;
-    s.inverse = object.getWorldTransform().inverse();
-    s.halfExtents = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+void RegionSolids::addPart(int child, const btCollisionShape* shape, const btTransform& pose) {
+  Part part{child, shape, pose, {}, {}, shape->getShapeType() == BOX_SHAPE_PROXYTYPE, nullptr};
+  if (part.box) {
+    part.inverse = pose.inverse();
+    part.halfExtents = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
   }
-  const btBroadphaseProxy* proxy = object.getBroadphaseHandle();
-  if (object.isStaticObject() && proxy) {
-    s.lo = proxy->m_aabbMin;
-    s.hi = proxy->m_aabbMax;
-  } else {
-    object.getCollisionShape()->getAabb(object.getWorldTransform(), s.lo, s.hi);
-  }
-  return s;
+  parts_.push_back(part);
 }
 
-bool closestRayHitAmong(const std::vector<BoxedSolid>& solids, const btVector3& from,
-                        const btVector3& to, RayHit& hit) {
+void RegionSolids::prepare(const std::vector<const btCollisionObject*>& objects,
+                           const btVector3& lo, const btVector3& hi) {
+  solids_.clear();
+  parts_.clear();
+  for (const btCollisionObject* object : objects) {
+    const btCollisionShape* shape = object->getCollisionShape();
+    const btTransform& pose = object->getWorldTransform();
+    Solid s{object, {}, {}, false, false, {}, parts_.size(), 0};
+    // A static object's broadphase box is renewed whenever it is moved; a body may have moved
+    // since its own was.
+    const btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+    if (object->isStaticObject() && proxy) {
+      s.lo = proxy->m_aabbMin;
+      s.hi = proxy->m_aabbMax;
+    } else {
+      shape->getAabb(pose, s.lo, s.hi);
+    }
+    if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+      const auto* compound = static_cast<const btCompoundShape*>(shape);
+      s.compound = true;
+      s.inverse = pose.inverse();
+      // The children that may meet the region: all that may meet a segment inside it.
+      compoundChildrenIn(*compound, pose, lo, hi, children_);
+      s.searched = compoundSearchesTree(*compound);
+      for (int i : children_) {
+        addPart(i, compound->getChildShape(i), pose * compound->getChildTransform(i));
+        // Bullet hands out the children's tree nodes only from a compound it may change; the
+        // node is read, never changed.
+        if (s.searched)
+          parts_.back().volume =
+              &const_cast<btCompoundShape*>(compound)->getChildList()[i].m_node->volume;
+      }
+    } else {
+      addPart(-1, shape, pose);
+    }
+    s.count = parts_.size() - s.first;
+    solids_.push_back(s);
+  }
+}
+
+bool RegionSolids::closestHit(const btVector3& from, const btVector3& to, RayHit& hit) const {
   if (from == to) return false;
-  // Far more than the rounding of a hit worked out in a shape's own frame.
-  const btVector3 slack(0.01f, 0.01f, 0.01f);
   btVector3 lo = from, hi = from;
   lo.setMin(to);
   hi.setMax(to);
-  lo -= slack;
-  hi += slack;
+  // Far more than the rounding of a hit worked out in a shape's own frame.
+  const btVector3 slack(0.01f, 0.01f, 0.01f);
+  const btVector3 reachLo = lo - slack, reachHi = hi + slack;
   SegmentTest segment{from, to, {}};
-  for (const BoxedSolid& s : solids) {
-    if (!(lo.x() <= s.hi.x() && lo.y() <= s.hi.y() && lo.z() <= s.hi.z() && hi.x() >= s.lo.x() &&
-          hi.y() >= s.lo.y() && hi.z() >= s.lo.z()))
+  for (const Solid& s : solids_) {
+    if (!(reachLo.x() <= s.hi.x() && reachLo.y() <= s.hi.y() && reachLo.z() <= s.hi.z() &&
+          reachHi.x() >= s.lo.x() && reachHi.y() >= s.lo.y() && reachHi.z() >= s.lo.z()))
       continue;
-    if (!s.box)
-      segment.object(s.object);
-    else if (!segment.box(s.object, -1, s.object->getWorldTransform(), s.inverse, s.halfExtents))
-      segment.bullet(s.object, -1, s.object->getCollisionShape(), s.object->getWorldTransform());
+    // The segment's box in the compound's frame, as compoundChildrenIn searches its tree with.
+    btDbvtVolume local;
+    if (s.searched) {
+      btVector3 localLo, localHi;
+      btTransformAabb(lo, hi, 0, s.inverse, localLo, localHi);
+      local = btDbvtVolume::FromMM(localLo, localHi);
+    }
+    for (size_t k = s.first; k < s.first + s.count; ++k) {
+      const Part& p = parts_[k];
+      if (s.searched && !Intersect(*p.volume, local)) continue;
+      if (!p.box || !segment.box(s.object, p.child, p.pose, p.inverse, p.halfExtents))
+        segment.bullet(s.object, p.child, p.shape, p.pose);
+    }
   }
   if (!segment.best.object) return false;
   hit = segment.best;

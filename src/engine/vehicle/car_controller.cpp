@@ -49,7 +49,7 @@ class WheelRaycaster : public btVehicleRaycaster {
     if (vehicle_ && regionStep_ != physics_.stepsTaken() + 1) findCandidates(mask);
     RayHit hit;
     const bool found = vehicle_ && inRegion(from) && inRegion(to)
-                           ? closestRayHitAmong(candidates_, from, to, hit)
+                           ? candidates_.closestHit(from, to, hit)
                            : closestRayHit(world_, from, to, mask, &chassis_, hit);
     if (!found) return nullptr;
     const btRigidBody* body = btRigidBody::upcast(hit.object);
@@ -80,8 +80,7 @@ class WheelRaycaster : public btVehicleRaycaster {
     lo_ -= slack;
     hi_ += slack;
     nearby_.find(broadphase_, lo_, hi_, mask, &chassis_, found_);
-    candidates_.clear();
-    for (const btCollisionObject* o : found_) candidates_.push_back(boxedSolid(*o));
+    candidates_.prepare(found_, lo_, hi_);
   }
   bool inRegion(const btVector3& p) const {
     return p.x() >= lo_.x() && p.y() >= lo_.y() && p.z() >= lo_.z() && p.x() <= hi_.x() &&
@@ -97,7 +96,7 @@ class WheelRaycaster : public btVehicleRaycaster {
   btVector3 lo_, hi_;
   NearbySolids nearby_;
   std::vector<const btCollisionObject*> found_;
-  std::vector<BoxedSolid> candidates_;
+  RegionSolids candidates_;
 };
 
 }  // namespace

@@ -96,19 +96,20 @@ TEST_F(Queries, RaysFindWhatBulletsRayTestFinds) {
   EXPECT_EQ(hits, 500);
 }
 
-// Every solid of the scene as candidates, each with its box: the rays that cannot reach a box
-// pass it by, and every ray, hitting or missing, finds exactly what it finds among them all.
-TEST_F(Queries, RaysAmongBoxedSolidsFindTheSameHits) {
+// Every solid of the scene made ready for rays in a region around it all: the rays that cannot
+// reach a solid pass it by, and every ray, hitting or missing, finds exactly what it finds
+// among the solids one by one.
+TEST_F(Queries, RaysAmongSolidsMadeReadyFindTheSameHits) {
+  const btVector3 lo(-50, -50, -50), hi(50, 50, 50);
   std::vector<const btCollisionObject*> all;
-  engine::solidObjectsIn(*world, btVector3(-50, -50, -50), btVector3(50, 50, 50), mask, nullptr,
-                         all);
-  std::vector<engine::BoxedSolid> boxed;
-  for (const btCollisionObject* o : all) boxed.push_back(engine::boxedSolid(*o));
+  engine::solidObjectsIn(*world, lo, hi, mask, nullptr, all);
+  engine::RegionSolids ready;
+  ready.prepare(all, lo, hi);
   int hits = 0, misses = 0;
   for (const auto& [from, to] : segments(500)) {
     RayHit among, culled;
     const bool found = engine::closestRayHitAmong(all, from, to, among);
-    ASSERT_EQ(engine::closestRayHitAmong(boxed, from, to, culled), found);
+    ASSERT_EQ(ready.closestHit(from, to, culled), found);
     (found ? hits : misses)++;
     if (!found) continue;
     EXPECT_EQ(culled.object, among.object) << name(among.object, among.child);
