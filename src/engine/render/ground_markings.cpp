@@ -25,11 +25,11 @@ void GroundMarkings::addTriangles(const MarkingFrame& frame,
   listedKnown_ = false;
 }
 
-void GroundMarkings::addTriangles(const MarkingFrame& frame,
-                                  std::shared_ptr<const std::vector<FlatMarkingVertex>> vertices) {
-  if (!vertices || vertices->empty()) return;
-  const size_t count = vertices->size();
-  runs_.push_back({true, frame, 0, count, std::move(vertices)});
+void GroundMarkings::addQuads(const MarkingFrame& frame,
+                              std::shared_ptr<const std::vector<FlatMarkingQuad>> quads) {
+  if (!quads || quads->empty()) return;
+  const size_t count = 6 * quads->size();
+  runs_.push_back({true, frame, 0, count, std::move(quads)});
   count_ += count;
   listedKnown_ = false;
 }

@@ -9,6 +9,7 @@
 // DebugLines, the player sees them.
 #pragma once
 
+#include <array>
 #include <initializer_list>
 #include <memory>
 #include <span>
@@ -45,6 +46,13 @@ struct FlatMarkingVertex {
   Color color;
 };
 
+// A quad of one colour laid out in a MarkingFrame, its corners a-b-c-d in order round its edge;
+// drawn as the triangles a-b-c and a-c-d.
+struct FlatMarkingQuad {
+  std::array<Vec2, 4> corners;  // in the frame, metres
+  Color color;
+};
+
 class GroundMarkings : public WorldSystem {
  public:
   // One triangle; any winding (markings have no back face).
@@ -61,18 +69,20 @@ class GroundMarkings : public WorldSystem {
   // world only when the frame is drawn, so a marking that keeps its shape while its frame
   // moves (a car's guide lines) is laid out once.
   void addTriangles(const MarkingFrame& frame, std::span<const FlatMarkingVertex> vertices);
-  // The same without a copy: the list is shared until the markings are emptied, and must not
-  // change while shared (a caller that would change it while `use_count() > 1` makes a new one).
-  void addTriangles(const MarkingFrame& frame,
-                    std::shared_ptr<const std::vector<FlatMarkingVertex>> vertices);
+  // Quads laid out in `frame`, without a copy: the list is shared until the markings are
+  // emptied, and must not change while shared (a caller that would change it while
+  // `use_count() > 1` makes a new one).
+  void addQuads(const MarkingFrame& frame,
+                std::shared_ptr<const std::vector<FlatMarkingQuad>> quads);
   float hiddenOpacity = 0.3f;  // 0..1
 
   // Every vertex added this frame, in the world and in the order added, three per triangle.
   template <typename Fn>  // fn(Vec3 position, Color color)
   void forEachVertex(Fn fn) const {
     for (const Run& r : runs_) {
-      if (r.shared) {
-        for (const FlatMarkingVertex& v : *r.shared) fn(r.frame.toWorld(v.ground), v.color);
+      if (r.quads) {
+        for (const FlatMarkingQuad& q : *r.quads)
+          for (size_t i : {0, 1, 2, 0, 2, 3}) fn(r.frame.toWorld(q.corners[i]), q.color);
       } else if (r.flat) {
         for (size_t i = r.first; i < r.first + r.count; ++i)
           fn(r.frame.toWorld(flat_[i].ground), flat_[i].color);
@@ -95,12 +105,12 @@ class GroundMarkings : public WorldSystem {
  private:
   void clear();
   // A stretch of the vertices in the order added: world ones, ones laid out in a frame, or a
-  // shared list of those.
+  // shared list of quads laid out in a frame.
   struct Run {
     bool flat = false;
     MarkingFrame frame;
-    size_t first = 0, count = 0;                                   // in world_ or flat_
-    std::shared_ptr<const std::vector<FlatMarkingVertex>> shared;  // instead of flat_
+    size_t first = 0, count = 0;                                // in world_ or flat_
+    std::shared_ptr<const std::vector<FlatMarkingQuad>> quads;  // instead of flat_
   };
   std::vector<Run> runs_;
   std::vector<MarkingVertex> world_;

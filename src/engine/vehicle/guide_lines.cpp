@@ -131,13 +131,13 @@ void GuideLines::layOut(const Style& style) {
   if (shapesOf_ != poses_ || shapesWidth_ != style.lineWidth || shapesTick_ != style.tickLength)
     buildShapes(style);
   // Still drawn from (a redraw of a suspended world): laid out afresh beside it.
-  if (!flat_ || flat_.use_count() > 1) flat_ = std::make_shared<std::vector<FlatMarkingVertex>>();
+  if (!quads_ || quads_.use_count() > 1) quads_ = std::make_shared<std::vector<FlatMarkingQuad>>();
   const auto& samples = path_.samples;
   const size_t end = drawnBands_.size() / 2;
   size_t quads = end > 0 ? end - 1 : 0;
   for (int t : path_.ticks) quads += t >= 0 && static_cast<size_t>(t) < end;
-  flat_->resize(2 * quads * 6);
-  FlatMarkingVertex* out = flat_->data();
+  quads_->resize(2 * quads);
+  FlatMarkingQuad* out = quads_->data();
   auto colourOf = [&](GuideBand band, float travel) {
     Color c = band == GuideBand::Touching ? style.touch
               : band == GuideBand::Close  ? style.close
@@ -146,10 +146,7 @@ void GuideLines::layOut(const Style& style) {
     c.a *= 1.0f - 0.45f * travel / kGuideLength;
     return c;
   };
-  // Two triangles a quad, a-b-c and a-c-d.
-  auto quad = [&](const Corners& c, Color color) {
-    for (size_t i : {0, 1, 2, 0, 2, 3}) *out++ = {c[i], color};
-  };
+  auto quad = [&](const Corners& c, Color color) { *out++ = {c, color}; };
   for (bool left : {true, false}) {
     const LineShape& line = shapes_[left ? 0 : 1];
     const size_t side = left ? 0 : 1;
@@ -186,8 +183,8 @@ void GuideLines::draw() {
   Quat drawnRotation;
   world().motion().drawnPose(gameObject(), drawnPosition, drawnRotation);
   const GroundFrame drawn = GroundFrame::of(drawnPosition, drawnRotation * Vec3::forward());
-  GroundMarkings::of(world()).addTriangles(
-      MarkingFrame{drawn.origin, drawn.forward, drawn.height, now.lift}, flat_);
+  GroundMarkings::of(world()).addQuads(
+      MarkingFrame{drawn.origin, drawn.forward, drawn.height, now.lift}, quads_);
 }
 
 }  // namespace engine

@@ -63,8 +63,8 @@ class GuideLines : public Component {
   // The band of each side of each sample the lines are drawn through (left, right, sample by
   // sample), for the present clearances; the lines end that many samples along.
   void bandsDrawn(const Style& style, std::vector<GuideBand>& out) const;
-  // The quads to paint (shapes_ in the colours of the bands in `drawnBands_`), as vertices in
-  // the car's ground frame, six a quad, into flat_.
+  // The quads to paint (shapes_ in the colours of the bands in `drawnBands_`), in the car's
+  // ground frame, into quads_.
   void layOut(const Style& style);
 
   SettingSwitch setting_{kSetting};
@@ -91,8 +91,8 @@ class GuideLines : public Component {
   uint64_t shapesOf_ = 0;            // the poses they were made for (0: none)
   float shapesWidth_ = 0, shapesTick_ = 0;
 
-  // What is drawn: the quads' vertices (shapes_ in colour), which the ground markings place
-  // under the car as it is drawn. They follow from the poses, the style and the bands drawn
+  // What is drawn: the quads (shapes_ in colour), which the ground markings place under the
+  // car as it is drawn. They follow from the poses, the style and the bands drawn
   // alone, so a prediction that leaves those three as they were (a car rolling on with its
   // steering held and nothing coming nearer, or standing still) keeps them.
   uint64_t predictions_ = 0;
@@ -101,7 +101,7 @@ class GuideLines : public Component {
   Style quadsStyle_{};
   std::vector<GuideBand> drawnBands_, bandsNow_;  // as drawn; scratch for a new prediction's
   // Shared with the ground markings, which draw it without a copy, until they are emptied.
-  std::shared_ptr<std::vector<FlatMarkingVertex>> flat_;
+  std::shared_ptr<std::vector<FlatMarkingQuad>> quads_;
 };
 
 }  // namespace engine

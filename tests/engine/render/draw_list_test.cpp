@@ -213,26 +213,32 @@ TEST_F(Frame, GroundMarkingsLaidOutInAFrameArePlacedByItInTheOrderAdded) {
   const engine::FlatMarkingVertex flat[3] = {{{0, 0}, blue}, {{1, 0}, blue}, {{0, 3}, blue}};
   markings.addTriangles(frame, flat);
   markings.addTriangle({{0, 0, 6}, red}, {{1, 0, 6}, red}, {{0, 0, 7}, red});
-  // A list shared rather than copied: the same frame turned to face -Z, so its right is -X.
-  auto shared = std::make_shared<std::vector<engine::FlatMarkingVertex>>(flat, flat + 3);
-  markings.addTriangles(engine::MarkingFrame{{10, 5, 0}, {0, -1}, 2, 0.25f}, shared);
+  // A list of quads shared rather than copied, in the same frame turned to face -Z, so its
+  // right is -X: each quad a-b-c-d is drawn as a-b-c and a-c-d.
+  auto shared = std::make_shared<std::vector<engine::FlatMarkingQuad>>(
+      1, engine::FlatMarkingQuad{{{{0, 0}, {1, 0}, {1, 3}, {0, 3}}}, blue});
+  markings.addQuads(engine::MarkingFrame{{10, 5, 0}, {0, -1}, 2, 0.25f}, shared);
   const std::vector<engine::MarkingVertex>& v = markings.vertices();
-  ASSERT_EQ(v.size(), 12u);
+  ASSERT_EQ(v.size(), 15u);
   EXPECT_EQ(v[3].position, (Vec3{10, 2.25f, 0}));
   EXPECT_EQ(v[4].position, (Vec3{10, 2.25f, -1})) << "1 m to the frame's right";
   EXPECT_EQ(v[5].position, (Vec3{13, 2.25f, 0})) << "3 m ahead of it";
   EXPECT_EQ(v[4].color, blue);
   EXPECT_EQ(v[6].position, (Vec3{0, 0, 6}));
-  EXPECT_EQ(v[10].position, (Vec3{9, 2.25f, 0})) << "1 m to the turned frame's right";
-  EXPECT_EQ(v[11].position, (Vec3{10, 2.25f, -3})) << "3 m ahead of it";
+  const Vec3 quad[6] = {{10, 2.25f, 0}, {9, 2.25f, 0}, {9, 2.25f, -3},
+                       {10, 2.25f, 0}, {9, 2.25f, -3}, {10, 2.25f, -3}};
+  for (size_t i = 0; i < 6; ++i) {
+    EXPECT_EQ(v[9 + i].position, quad[i]) << "quad vertex " << i;
+    EXPECT_EQ(v[9 + i].color, blue) << "quad vertex " << i;
+  }
   const DrawList& l = build();
-  ASSERT_EQ(l.groundMarkingVertices, 12u);
-  ASSERT_EQ(l.groundMarkings.size(), 2u * 12 * 7);
-  for (size_t i = 0; i < 12; ++i) {
+  ASSERT_EQ(l.groundMarkingVertices, 15u);
+  ASSERT_EQ(l.groundMarkings.size(), 2u * 15 * 7);
+  for (size_t i = 0; i < 15; ++i) {
     const float* shown = &l.groundMarkings[i * 7];
     EXPECT_EQ(Vec3(shown[0], shown[1], shown[2]), v[i].position) << "vertex " << i;
     EXPECT_EQ(shown[6], v[i].color.a) << "vertex " << i;
-    EXPECT_EQ(l.groundMarkings[(12 + i) * 7 + 6], v[i].color.a * 0.5f) << "vertex " << i;
+    EXPECT_EQ(l.groundMarkings[(15 + i) * 7 + 6], v[i].color.a * 0.5f) << "vertex " << i;
   }
   t.frames(1);
   EXPECT_TRUE(markings.vertices().empty());
