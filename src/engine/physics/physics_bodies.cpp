@@ -43,6 +43,58 @@ void DynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
   }
 }
 
+void DynamicsWorld::addRigidBody(btRigidBody* body) {
+  btDiscreteDynamicsWorld::addRigidBody(body);
+  if (body->isKinematicObject()) kinematic_.push_back(body);
+}
+
+void DynamicsWorld::addRigidBody(btRigidBody* body, int group, int mask) {
+  btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
+  if (body->isKinematicObject()) kinematic_.push_back(body);
+}
+
+void DynamicsWorld::removeRigidBody(btRigidBody* body) {
+  btDiscreteDynamicsWorld::removeRigidBody(body);
+  std::erase(kinematic_, body);
+}
+
+// Each body's velocities come from its own poses alone, so the order they are noted in is free.
+void DynamicsWorld::saveKinematicState(btScalar timeStep) {
+  for (btRigidBody* body : kinematic_)
+    if (body->getActivationState() != ISLAND_SLEEPING) body->saveKinematicState(timeStep);
+}
+
+// In the order of the world's objects, as Bullet's own pass goes: the broadphase sees the same
+// sequence of updates.
+void DynamicsWorld::updateAabbs() {
+  if (getForceUpdateAllAabbs()) {
+    btDiscreteDynamicsWorld::updateAabbs();
+    return;
+  }
+  bodies_.assign(kinematic_.begin(), kinematic_.end());
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); i++)
+    bodies_.push_back(m_nonStaticRigidBodies[i]);
+  std::sort(bodies_.begin(), bodies_.end(), [](const btRigidBody* a, const btRigidBody* b) {
+    return a->getWorldArrayIndex() < b->getWorldArrayIndex();
+  });
+  bodies_.erase(std::unique(bodies_.begin(), bodies_.end()), bodies_.end());
+  for (btRigidBody* body : bodies_)
+    if (body->isActive()) updateSingleAabb(body);
+}
+
+void DynamicsWorld::createPredictiveContacts(btScalar timeStep) {
+  bool sweeps = m_predictiveManifolds.size() != 0;
+  for (int i = 0; i < m_nonStaticRigidBodies.size() && !sweeps; i++)
+    sweeps = m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() != 0;
+  if (sweeps) {
+    btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
+    return;
+  }
+  // All Bullet's pass would leave behind without a threshold: every hit fraction back at 1.
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); i++)
+    m_nonStaticRigidBodies[i]->setHitFraction(1);
+}
+
 PhysicsState::PhysicsState() {
   dynamics.setGravity(btVector3(0, -9.81f, 0));
   // Static scenery only moves when a script moves its object, and then its box is updated
@@ -321,6 +373,7 @@ void PhysicsState::takeOut(BodyRecord& b) {
   wakeAround(*b.body);
   dynamics.removeRigidBody(b.body.get());
   b.inWorld = false;
+  ++bodiesEnteredOrLeft;
   b.component->gameObject().unwatchTransform();
 }
 
@@ -411,6 +464,7 @@ void PhysicsState::rebuild(BodyRecord& b) {
   wakeAround(*b.body);
   for (btActionInterface* a : b.actions) dynamics.addAction(a);
   b.inWorld = true;
+  ++bodiesEnteredOrLeft;
   obj.watchTransform();
 }
 

@@ -158,12 +158,31 @@ class TriggerlessDispatcher : public btCollisionDispatcher {
 // sleeping body's velocities are zero (Bullet zeroes them each step it sleeps) and what it
 // predicts is read only for awake bodies (their boxes, the predictive contacts; a body woken
 // inside the step is integrated afresh). A level's parked cones and props cost nothing then.
+// Three more passes are kept to what they can change. Boxes are renewed for the bodies alone:
+// Bullet looks through every object of the world for the awake ones, but scenery and triggers
+// are put to sleep as they come and nothing wakes them (wakeAround passes them by; they are
+// moved, and their boxes renewed, by PhysicsState::beforeStep). The kinematic bodies'
+// velocities are noted from a list of them rather than from every object. And the predictive
+// contacts, which only a body with a swept-motion threshold makes, are not looked for while no
+// body has one.
 class DynamicsWorld : public btDiscreteDynamicsWorld {
  public:
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  // A body's kind is fixed while it is in the world (the physics world sets its flags before
+  // adding it), so the kinematic ones are listed as they come and go.
+  void addRigidBody(btRigidBody* body) override;
+  void addRigidBody(btRigidBody* body, int group, int mask) override;
+  void removeRigidBody(btRigidBody* body) override;
+  void saveKinematicState(btScalar timeStep) override;
+  void updateAabbs() override;
 
  protected:
   void predictUnconstraintMotion(btScalar timeStep) override;
+  void createPredictiveContacts(btScalar timeStep) override;
+
+ private:
+  std::vector<btRigidBody*> kinematic_;  // in the world, in no particular order
+  std::vector<btRigidBody*> bodies_;     // scratch of updateAabbs
 };
 
 // The Bullet world behind a PhysicsWorld and its records of bodies and colliders. Building and
@@ -189,6 +208,7 @@ struct PhysicsState {
   bool structureChanged = false;
   bool groupsChanged = false;  // a group gained or lost members since settleGroups
   uint64_t steps = 0;
+  uint64_t bodiesEnteredOrLeft = 0;  // see PhysicsWorld::bodiesEnteredOrLeft
 
   // Scratch of beforeStep: the watched objects (bodies in the world, colliders with an object
   // of their own) taken off the World's moved list, and the colliders among them that moved.
@@ -292,6 +312,8 @@ bool closestSphereHit(const btCollisionWorld& world, const btVector3& from, cons
 // small one (a body's) lists every child.
 void compoundChildrenIn(const btCompoundShape& compound, const btTransform& pose,
                         const btVector3& lo, const btVector3& hi, std::vector<int>& out);
+// Whether compoundChildrenIn searches the compound's tree (or lists every child).
+bool compoundSearchesTree(const btCompoundShape& compound);
 // For several rays in one region, one broadphase query: the objects whose boxes meet the box
 // lo..hi (world) and that such a ray may hit, then the closest hit of each ray among them,
 // which is what closestRayHit would find for a ray inside the region.
@@ -300,5 +322,70 @@ void solidObjectsIn(const btCollisionWorld& world, const btVector3& lo, const bt
                     std::vector<const btCollisionObject*>& out);
 bool closestRayHitAmong(const std::vector<const btCollisionObject*>& candidates,
                         const btVector3& from, const btVector3& to, RayHit& hit);
+// The solids that the rays of one region may hit (a car's wheel rays in a step), made ready
+// once for all of them: each with a box (world) that holds all of it as it stands now, a
+// compound's children that may meet the region, and for a box, alone or a child, its pose
+// inverted and its half extents. closestHit finds what closestRayHitAmong finds among the same
+// objects for a segment inside the region, passing over what the segment cannot reach. Valid
+// while the objects stay where they are.
+class RegionSolids {
+ public:
+  void prepare(const std::vector<const btCollisionObject*>& objects, const btVector3& lo,
+               const btVector3& hi);
+  bool closestHit(const btVector3& from, const btVector3& to, RayHit& hit) const;
+
+ private:
+  struct Part {
+    int child;  // -1 for an object of one shape
+    const btCollisionShape* shape;
+    btTransform pose, inverse;  // `inverse` for a box only
+    btVector3 halfExtents;      // a box's
+    bool box;
+    const btDbvtVolume* volume;  // its box in the compound's tree, where the tree is searched
+  };
+  struct Solid {
+    const btCollisionObject* object;
+    btVector3 lo, hi;
+    bool compound, searched;  // searched: its children are picked out by its tree
+    btTransform inverse;      // a compound's pose inverted
+    size_t first, count;      // in parts_
+  };
+  void addPart(int child, const btCollisionShape* shape, const btTransform& pose);
+
+  std::vector<Solid> solids_;
+  std::vector<Part> parts_;
+  std::vector<int> children_;  // scratch
+};
+
+// solidObjectsIn for a caller that asks of nearby regions step after step (a car's wheels):
+// the same objects in the same order. Bullet's broadphase keeps what has not moved for a
+// couple of steps (scenery, sleeping bodies) in a set of its own, listed after the moving set;
+// that set is searched once for a region kMargin larger all round, and the objects found are
+// kept for every region inside it, until the set changes (something settles into it, leaves
+// it, or Bullet reshapes its tree). The moving set is searched every time.
+class NearbySolids {
+ public:
+  static constexpr btScalar kMargin = 1;  // metres
+
+  void find(const btDbvtBroadphase& broadphase, const btVector3& lo, const btVector3& hi, int mask,
+            const btCollisionObject* ignore, std::vector<const btCollisionObject*>& out);
+
+ private:
+  struct Kept {
+    const btDbvtNode* leaf;
+    const btCollisionObject* object;
+  };
+  bool keeps(const btDbvtBroadphase& broadphase, const btVector3& lo, const btVector3& hi, int mask,
+             const btCollisionObject* ignore) const;
+
+  std::vector<Kept> kept_;  // in the settled set's order
+  bool valid_ = false;
+  const btDbvt* settled_ = nullptr;
+  int leaves_ = 0;  // the settled set's leaves and reshaping passes when it was searched
+  unsigned passes_ = 0;
+  int mask_ = 0;
+  const btCollisionObject* ignore_ = nullptr;
+  btVector3 keptLo_{0, 0, 0}, keptHi_{0, 0, 0};
+};
 
 }  // namespace engine

@@ -93,19 +93,30 @@ struct SegmentTest {
 
   void test(const btCollisionObject* object, int child, const btCollisionShape* shape,
             const btTransform& pose) {
-    if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
-      const btVector3 h = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
-      const btTransform inv = pose.inverse();
-      const btVector3 p = inv * from, q = inv * to;
-      btScalar t;
-      btVector3 n;
-      if (segmentEntersBox(p, q - p, h, best.fraction, t, n)) {
-        best = {object, child, t, pose.getBasis() * n, from.lerp(to, t)};
-        return;
-      }
-      if (!startsInsideBox(p, h)) return;
+    if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE &&
+        box(object, child, pose, pose.inverse(),
+            static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin()))
+      return;
+    bullet(object, child, shape, pose);
+  }
+
+  // A box of half extents `h` at `pose` (`inv` its inverse): false when the segment starts
+  // inside it, which is left to Bullet's test.
+  bool box(const btCollisionObject* object, int child, const btTransform& pose,
+           const btTransform& inv, const btVector3& h) {
+    const btVector3 p = inv * from, q = inv * to;
+    btScalar t;
+    btVector3 n;
+    if (segmentEntersBox(p, q - p, h, best.fraction, t, n)) {
+      best = {object, child, t, pose.getBasis() * n, from.lerp(to, t)};
+      return true;
     }
-    // Any other shape, and a box the segment starts inside: Bullet's own test.
+    return !startsInsideBox(p, h);
+  }
+
+  // Any other shape, and a box the segment starts inside: Bullet's own test.
+  void bullet(const btCollisionObject* object, int child, const btCollisionShape* shape,
+              const btTransform& pose) {
     btCollisionWorld::ClosestRayResultCallback result(from, to);
     result.m_closestHitFraction = best.fraction;
     btTransform a = btTransform::getIdentity(), b = btTransform::getIdentity();
@@ -233,14 +244,19 @@ struct ObjectsInBox : btBroadphaseAabbCallback {
 
 }  // namespace
 
-void compoundChildrenIn(const btCompoundShape& compound, const btTransform& pose,
-                        const btVector3& lo, const btVector3& hi, std::vector<int>& out) {
-  out.clear();
+bool compoundSearchesTree(const btCompoundShape& compound) {
   // Below this many children a walk through all of them is as quick as the tree.
   constexpr int kFewChildren = 8;
   const btDbvt* tree = compound.getDynamicAabbTree();
+  return tree && tree->m_root && compound.getNumChildShapes() > kFewChildren;
+}
+
+void compoundChildrenIn(const btCompoundShape& compound, const btTransform& pose,
+                        const btVector3& lo, const btVector3& hi, std::vector<int>& out) {
+  out.clear();
+  const btDbvt* tree = compound.getDynamicAabbTree();
   const int n = compound.getNumChildShapes();
-  if (!tree || !tree->m_root || n <= kFewChildren) {
+  if (!compoundSearchesTree(compound)) {
     for (int i = 0; i < n; ++i) out.push_back(i);
     return;
   }
@@ -281,11 +297,158 @@ void solidObjectsIn(const btCollisionWorld& world, const btVector3& lo, const bt
   const_cast<btCollisionWorld&>(world).getBroadphase()->aabbTest(lo, hi, box);
 }
 
+namespace {
+
+// Calls `onLeaf(leaf)` for each leaf of `tree` whose box meets `box`, in the order Bullet's own
+// box test visits them.
+template <typename OnLeaf>
+struct LeavesMeeting : btDbvt::ICollide {
+  OnLeaf& onLeaf;
+  explicit LeavesMeeting(OnLeaf& f) : onLeaf(f) {}
+  void Process(const btDbvtNode* leaf) override { onLeaf(leaf); }
+};
+
+template <typename OnLeaf>
+void forLeavesMeeting(const btDbvt& tree, const btDbvtVolume& box, OnLeaf&& onLeaf) {
+  LeavesMeeting<OnLeaf> collide(onLeaf);
+  tree.collideTV(tree.m_root, box, collide);
+}
+
+const btCollisionObject* solidOf(const btDbvtNode* leaf, int mask,
+                                 const btCollisionObject* ignore) {
+  const auto* proxy = static_cast<const btBroadphaseProxy*>(leaf->data);
+  const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+  return letsQueriesIn(proxy, mask) && object != ignore ? object : nullptr;
+}
+
+}  // namespace
+
+bool NearbySolids::keeps(const btDbvtBroadphase& broadphase, const btVector3& lo,
+                         const btVector3& hi, int mask, const btCollisionObject* ignore) const {
+  const btDbvt& settled = broadphase.m_sets[1];
+  return valid_ && settled_ == &settled && broadphase.m_fixedleft == 0 &&
+         settled.m_leaves == leaves_ && settled.m_opath == passes_ && mask == mask_ &&
+         ignore == ignore_ && lo.x() >= keptLo_.x() && lo.y() >= keptLo_.y() &&
+         lo.z() >= keptLo_.z() && hi.x() <= keptHi_.x() && hi.y() <= keptHi_.y() &&
+         hi.z() <= keptHi_.z();
+}
+
+void NearbySolids::find(const btDbvtBroadphase& broadphase, const btVector3& lo,
+                        const btVector3& hi, int mask, const btCollisionObject* ignore,
+                        std::vector<const btCollisionObject*>& out) {
+  out.clear();
+  const btDbvtVolume box = btDbvtVolume::FromMM(lo, hi);
+  forLeavesMeeting(broadphase.m_sets[0], box, [&](const btDbvtNode* leaf) {
+    if (const btCollisionObject* o = solidOf(leaf, mask, ignore)) out.push_back(o);
+  });
+  const btDbvt& settled = broadphase.m_sets[1];
+  if (!keeps(broadphase, lo, hi, mask, ignore)) {
+    kept_.clear();
+    // While Bullet is still reshaping the settled set's tree its order may change from one
+    // step to the next: nothing is kept then.
+    valid_ = broadphase.m_fixedleft == 0;
+    const btVector3 margin(kMargin, kMargin, kMargin);
+    keptLo_ = valid_ ? lo - margin : lo;
+    keptHi_ = valid_ ? hi + margin : hi;
+    forLeavesMeeting(settled, btDbvtVolume::FromMM(keptLo_, keptHi_), [&](const btDbvtNode* leaf) {
+      if (const btCollisionObject* o = solidOf(leaf, mask, ignore)) kept_.push_back({leaf, o});
+    });
+    settled_ = &settled;
+    leaves_ = settled.m_leaves;
+    passes_ = settled.m_opath;
+    mask_ = mask;
+    ignore_ = ignore;
+  }
+  for (const Kept& k : kept_)
+    if (Intersect(k.leaf->volume, box)) out.push_back(k.object);
+}
+
 bool closestRayHitAmong(const std::vector<const btCollisionObject*>& candidates,
                         const btVector3& from, const btVector3& to, RayHit& hit) {
   if (from == to) return false;
   SegmentTest segment{from, to, {}};
   for (const btCollisionObject* object : candidates) segment.object(object);
+  if (!segment.best.object) return false;
+  hit = segment.best;
+  return true;
+}
+
+void RegionSolids::addPart(int child, const btCollisionShape* shape, const btTransform& pose) {
+  Part part{child, shape, pose, {}, {}, shape->getShapeType() == BOX_SHAPE_PROXYTYPE, nullptr};
+  if (part.box) {
+    part.inverse = pose.inverse();
+    part.halfExtents = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+  }
+  parts_.push_back(part);
+}
+
+void RegionSolids::prepare(const std::vector<const btCollisionObject*>& objects,
+                           const btVector3& lo, const btVector3& hi) {
+  solids_.clear();
+  parts_.clear();
+  for (const btCollisionObject* object : objects) {
+    const btCollisionShape* shape = object->getCollisionShape();
+    const btTransform& pose = object->getWorldTransform();
+    Solid s{object, {}, {}, false, false, {}, parts_.size(), 0};
+    // A static object's broadphase box is renewed whenever it is moved; a body may have moved
+    // since its own was.
+    const btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+    if (object->isStaticObject() && proxy) {
+      s.lo = proxy->m_aabbMin;
+      s.hi = proxy->m_aabbMax;
+    } else {
+      shape->getAabb(pose, s.lo, s.hi);
+    }
+    if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+      const auto* compound = static_cast<const btCompoundShape*>(shape);
+      s.compound = true;
+      s.inverse = pose.inverse();
+      // The children that may meet the region: all that may meet a segment inside it.
+      compoundChildrenIn(*compound, pose, lo, hi, children_);
+      s.searched = compoundSearchesTree(*compound);
+      for (int i : children_) {
+        addPart(i, compound->getChildShape(i), pose * compound->getChildTransform(i));
+        // Bullet hands out the children's tree nodes only from a compound it may change; the
+        // node is read, never changed.
+        if (s.searched)
+          parts_.back().volume =
+              &const_cast<btCompoundShape*>(compound)->getChildList()[i].m_node->volume;
+      }
+    } else {
+      addPart(-1, shape, pose);
+    }
+    s.count = parts_.size() - s.first;
+    solids_.push_back(s);
+  }
+}
+
+bool RegionSolids::closestHit(const btVector3& from, const btVector3& to, RayHit& hit) const {
+  if (from == to) return false;
+  btVector3 lo = from, hi = from;
+  lo.setMin(to);
+  hi.setMax(to);
+  // Far more than the rounding of a hit worked out in a shape's own frame.
+  const btVector3 slack(0.01f, 0.01f, 0.01f);
+  const btVector3 reachLo = lo - slack, reachHi = hi + slack;
+  SegmentTest segment{from, to, {}};
+  for (const Solid& s : solids_) {
+    if (!(reachLo.x() <= s.hi.x() && reachLo.y() <= s.hi.y() && reachLo.z() <= s.hi.z() &&
+          reachHi.x() >= s.lo.x() && reachHi.y() >= s.lo.y() && reachHi.z() >= s.lo.z()))
+      continue;
+    // The segment's box in the compound's frame, as compoundChildrenIn searches its tree with.
+    btDbvtVolume local;
+    if (s.searched) {
+      btVector3 localLo, localHi;
+      btTransformAabb(lo, hi, 0, s.inverse, localLo, localHi);
+      local = btDbvtVolume::FromMM(localLo, localHi);
+    }
+    for (size_t k = s.first; k < s.first + s.count; ++k) {
+      const Part& p = parts_[k];
+      if (s.searched && !Intersect(*p.volume, local)) continue;
+      if (!p.box || !segment.box(s.object, p.child, p.pose, p.inverse, p.halfExtents))
+        segment.bullet(s.object, p.child, p.shape, p.pose);
+    }
+  }
   if (!segment.best.object) return false;
   hit = segment.best;
   return true;

@@ -48,6 +48,10 @@ uint64_t PhysicsWorld::stepsTaken() const {
   return state_->steps;
 }
 
+uint64_t PhysicsWorld::bodiesEnteredOrLeft() const {
+  return state_->bodiesEnteredOrLeft;
+}
+
 void PhysicsWorld::addEntryObserver(std::function<void(const EntryReport&)> observer) {
   state_->entryObservers.push_back(std::move(observer));
 }
@@ -90,6 +94,8 @@ void PhysicsWorld::renewIfEmpty() {
   auto fresh = std::make_unique<PhysicsState>();
   fresh->world = w.world;
   fresh->steps = w.steps;
+  // A fresh world holds no body, as the old one did by now: the count goes on from it.
+  fresh->bodiesEnteredOrLeft = w.bodiesEnteredOrLeft + 1;
   fresh->dynamics.setGravity(w.dynamics.getGravity());
   fresh->entryObservers = std::move(w.entryObservers);
   state_ = std::move(fresh);

@@ -69,6 +69,10 @@ class PhysicsWorld : public WorldSystem {
   void flushPending();
 
   uint64_t stepsTaken() const;
+  // Counts every time a rigid body entered or left the world (taken out and put back when it
+  // is rebuilt, gone with its component). While it stands still, every body that was in the
+  // world still is and no other is (for callers that keep a list of them).
+  uint64_t bodiesEnteredOrLeft() const;
 
   // An entry as afterPhysics delivers it: a trigger entry (`first` the trigger's object,
   // `second` the entering collider's object) or a contact that began (the two colliders'

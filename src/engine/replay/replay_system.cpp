@@ -107,6 +107,9 @@ void ReplaySystem::beginAttempt(GameObject& car,
   // shown later in this frame); in scene order, so two runs agree.
   bodies_.clear();
   components_.clear();
+  inWorld_.clear();
+  ++inWorldList_;  // the list is of bodies no longer tracked: listed anew at the first capture
+  inWorldCount_ = ~uint64_t{0};
   carObject_ = &car;
   car_ = car.findComponent<CarController>();
   if (auto* rb = car.findComponent<Rigidbody>()) bodies_.push_back({rb, car.path(), -1, {}});
@@ -228,11 +231,26 @@ ReplaySystem::Moment& ReplaySystem::nextMoment() {
   return oldest;
 }
 
-void ReplaySystem::capture(Moment& m) const {
-  m.bodies.resize(bodies_.size());
-  for (size_t i = 0; i < bodies_.size(); ++i) {
-    const Rigidbody* rb = bodies_[i].body.get();
-    if (rb && rb->inWorld())
+void ReplaySystem::listBodiesInWorld() {
+  const uint64_t count = PhysicsWorld::of(*world_).bodiesEnteredOrLeft();
+  if (count == inWorldCount_) return;
+  inWorldCount_ = count;
+  ++inWorldList_;
+  inWorld_.clear();
+  for (size_t i = 0; i < bodies_.size(); ++i)
+    if (const Rigidbody* rb = bodies_[i].body.get(); rb && rb->inWorld()) inWorld_.push_back(i);
+}
+
+// Most of a level's bodies are out of the world (the groups not shown): a moment captured with
+// the same list of bodies in the world as this one already has them cleared.
+void ReplaySystem::capture(Moment& m) {
+  listBodiesInWorld();
+  if (m.inWorldList != inWorldList_ || m.bodies.size() != bodies_.size()) {
+    m.bodies.assign(bodies_.size(), std::nullopt);
+    m.inWorldList = inWorldList_;
+  }
+  for (size_t i : inWorld_) {
+    if (const Rigidbody* rb = bodies_[i].body.get())
       m.bodies[i] = stateOf(*rb);
     else
       m.bodies[i].reset();

@@ -126,6 +126,7 @@ class ReplaySystem : public WorldSystem {
   };
   struct Moment {
     std::vector<std::optional<BodyState>> bodies;  // by tracked body; none when out of the world
+    uint64_t inWorldList = 0;  // the inWorld_ it was captured with (0: none yet)
     std::vector<std::pair<bool, std::vector<float>>> components;  // enabled, state
   };
   struct Rewindable {
@@ -138,7 +139,9 @@ class ReplaySystem : public WorldSystem {
   void stop();
   BodyState stateOf(const Rigidbody& body) const;
   void takeSnapshot(bool always);
-  void capture(Moment& into) const;
+  void capture(Moment& into);
+  // Brings inWorld_ up to date: looked at anew only when a body entered or left the world.
+  void listBodiesInWorld();
   // Puts the world at the moment `cursor` (a fractional index into the ring), bodies at rest
   // unless `withVelocity`.
   void restore(float cursor, bool withVelocity);
@@ -156,6 +159,11 @@ class ReplaySystem : public WorldSystem {
   double clockBase_ = 0;
   bool inFrame_ = false;
   std::vector<TrackedBody> bodies_;
+  // The tracked bodies in the world, by index, as PhysicsWorld::bodiesEnteredOrLeft stood when
+  // they were listed; inWorldList_ numbers each new list (0 until the first).
+  std::vector<size_t> inWorld_;
+  uint64_t inWorldCount_ = 0;
+  uint64_t inWorldList_ = 0;
   std::vector<TrackedComponent> components_;
   std::vector<Rewindable> rewindables_;
   std::vector<std::function<void(const Recording&)>> finishedListeners_;

@@ -34,12 +34,13 @@ bool isFront(int wheel) {
 }
 
 // Casts the wheels' rays past the car's own body and through triggers. The rays of one physics
-// step share one broadphase query of the region the four of them span.
+// step share one broadphase query of the region the four of them span, which keeps what it
+// found of the settled scenery while the car stays near it (NearbySolids).
 class WheelRaycaster : public btVehicleRaycaster {
  public:
   WheelRaycaster(const PhysicsWorld& physics, const btCollisionWorld& world,
-                 const btCollisionObject& chassis)
-      : physics_(physics), world_(world), chassis_(chassis) {}
+                 const btDbvtBroadphase& broadphase, const btCollisionObject& chassis)
+      : physics_(physics), world_(world), broadphase_(broadphase), chassis_(chassis) {}
   void setVehicle(const btRaycastVehicle* vehicle) { vehicle_ = vehicle; }
 
   void* castRay(const btVector3& from, const btVector3& to,
@@ -48,7 +49,7 @@ class WheelRaycaster : public btVehicleRaycaster {
     if (vehicle_ && regionStep_ != physics_.stepsTaken() + 1) findCandidates(mask);
     RayHit hit;
     const bool found = vehicle_ && inRegion(from) && inRegion(to)
-                           ? closestRayHitAmong(candidates_, from, to, hit)
+                           ? candidates_.closestHit(from, to, hit)
                            : closestRayHit(world_, from, to, mask, &chassis_, hit);
     if (!found) return nullptr;
     const btRigidBody* body = btRigidBody::upcast(hit.object);
@@ -78,7 +79,8 @@ class WheelRaycaster : public btVehicleRaycaster {
     const btVector3 slack(0.01f, 0.01f, 0.01f);
     lo_ -= slack;
     hi_ += slack;
-    solidObjectsIn(world_, lo_, hi_, mask, &chassis_, candidates_);
+    nearby_.find(broadphase_, lo_, hi_, mask, &chassis_, found_);
+    candidates_.prepare(found_, lo_, hi_);
   }
   bool inRegion(const btVector3& p) const {
     return p.x() >= lo_.x() && p.y() >= lo_.y() && p.z() >= lo_.z() && p.x() <= hi_.x() &&
@@ -87,11 +89,14 @@ class WheelRaycaster : public btVehicleRaycaster {
 
   const PhysicsWorld& physics_;
   const btCollisionWorld& world_;
+  const btDbvtBroadphase& broadphase_;
   const btCollisionObject& chassis_;
   const btRaycastVehicle* vehicle_ = nullptr;
   uint64_t regionStep_ = 0;  // 1 + the step the candidates were found for; 0 before any
   btVector3 lo_, hi_;
-  std::vector<const btCollisionObject*> candidates_;
+  NearbySolids nearby_;
+  std::vector<const btCollisionObject*> found_;
+  RegionSolids candidates_;
 };
 
 }  // namespace
@@ -231,8 +236,9 @@ bool CarController::ensureVehicle() {
     auto v = std::make_unique<Vehicle>();
     v->physics = &physics;
     v->body = body;
+    PhysicsState& state = physicsStateOf(physics);
     v->raycaster =
-        std::make_unique<WheelRaycaster>(physics, physicsStateOf(physics).dynamics, *body);
+        std::make_unique<WheelRaycaster>(physics, state.dynamics, state.broadphase, *body);
     btRaycastVehicle::btVehicleTuning tuning;
     tuning.m_suspensionStiffness = suspensionStiffness;
     tuning.m_suspensionCompression = compressionDamping;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <sstream>
 
 #include "engine/automation/console.h"
@@ -259,6 +260,53 @@ TEST_F(Physics, AKinematicBodyMovedByItsObjectPushesADynamicOneAside) {
   }
   EXPECT_GT(t.object("Box").position().x, 1.5f);
   EXPECT_THAT(take(), ElementsAre("Paddle collision Box collider Box"));
+}
+
+// A kinematic body's velocity is worked out each step from how far its object moved; the
+// world keeps a list of its kinematic bodies for that, which must follow them out and back in.
+TEST_F(Physics, KinematicBodiesKeepTheirVelocityThroughBeingTakenOutAndPutBack) {
+  load(R"(
+    {"name": "Left", "position": [-3, 0.5, 0], "components": [
+      {"type": "Rigidbody", "isKinematic": true}, {"type": "Collider", "size": [0.2, 1, 2]}]},
+    {"name": "Right", "position": [3, 0.5, 0], "components": [
+      {"type": "Rigidbody", "isKinematic": true}, {"type": "Collider", "size": [0.2, 1, 2]}]})");
+  steps(2);
+  GameObject& left = t.object("Left");
+  GameObject& right = t.object("Right");
+  // Left moves at 2 m/s along x, Right at 1 m/s along z, one step at a time.
+  auto drive = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      if (left.activeInHierarchy()) left.setPosition(left.position() + Vec3{2 * kStep, 0, 0});
+      if (right.activeInHierarchy()) right.setPosition(right.position() + Vec3{0, 0, kStep});
+      steps(1);
+    }
+  };
+  auto velocityOf = [&](GameObject& o) { return o.findComponent<engine::Rigidbody>()->velocity(); };
+  struct Stage {
+    const char* what;
+    std::function<void()> change;
+    bool leftIn, rightIn;
+  };
+  const Stage stages[] = {
+      {"both moving", [] {}, true, true},
+      {"left hidden", [&] { left.setActive(false); }, false, true},
+      {"left shown again", [&] { left.setActive(true); }, true, true},
+      {"right hidden", [&] { right.setActive(false); }, true, false},
+      {"right shown again", [&] { right.setActive(true); }, true, true},
+  };
+  for (const Stage& s : stages) {
+    s.change();
+    drive(2);  // a body put back has one step of its new place to go on
+    drive(3);
+    if (s.leftIn) {
+      EXPECT_NEAR(velocityOf(left).x, 2, 1e-3f) << s.what;
+      EXPECT_NEAR(velocityOf(left).z, 0, 1e-3f) << s.what;
+    }
+    if (s.rightIn) {
+      EXPECT_NEAR(velocityOf(right).z, 1, 1e-3f) << s.what;
+      EXPECT_NEAR(velocityOf(right).x, 0, 1e-3f) << s.what;
+    }
+  }
 }
 
 TEST_F(Physics, ABodyThatStartsAsleepLiesWhereItWasPutUntilSomethingRunsIntoIt) {

@@ -96,6 +96,34 @@ TEST_F(Queries, RaysFindWhatBulletsRayTestFinds) {
   EXPECT_EQ(hits, 500);
 }
 
+// Every solid of the scene made ready for rays in a region around it all: the rays that cannot
+// reach a solid pass it by, and every ray, hitting or missing, finds exactly what it finds
+// among the solids one by one.
+TEST_F(Queries, RaysAmongSolidsMadeReadyFindTheSameHits) {
+  const btVector3 lo(-50, -50, -50), hi(50, 50, 50);
+  std::vector<const btCollisionObject*> all;
+  engine::solidObjectsIn(*world, lo, hi, mask, nullptr, all);
+  engine::RegionSolids ready;
+  ready.prepare(all, lo, hi);
+  int hits = 0, misses = 0;
+  for (const auto& [from, to] : segments(500)) {
+    RayHit among, culled;
+    const bool found = engine::closestRayHitAmong(all, from, to, among);
+    ASSERT_EQ(ready.closestHit(from, to, culled), found);
+    (found ? hits : misses)++;
+    if (!found) continue;
+    EXPECT_EQ(culled.object, among.object) << name(among.object, among.child);
+    EXPECT_EQ(culled.child, among.child);
+    EXPECT_EQ(culled.fraction, among.fraction);
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_EQ(culled.normal[k], among.normal[k]);
+      EXPECT_EQ(culled.point[k], among.point[k]);
+    }
+  }
+  EXPECT_EQ(hits, 500);
+  EXPECT_GT(misses, 0);
+}
+
 TEST_F(Queries, SpheresFindWhatBulletsSweepFinds) {
   int hits = 0;
   for (const auto& [from, to] : segments(300)) {

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,38 @@ TEST_F(StaticGroups, EveryQueryNamesThePieceItMeetsThoughPiecesShareABody) {
   ASSERT_TRUE(along);
   EXPECT_EQ(along->collider->gameObject().name(), "Post0");
   EXPECT_NEAR(along->distance, 2.75f, 1e-3f);
+}
+
+// Rays made ready for a region (as a car's wheels cast them) pick a group's pieces out of its
+// tree of boxes once for the region; each ray must still find the piece it meets as itself.
+TEST_F(StaticGroups, RaysOfARegionFindThePiecesOfAGroupAsEachRayAlone) {
+  load(posts(20));
+  auto& state = physicsStateOf(physics());
+  const int mask = engine::queryMaskOf(engine::PhysicsWorld::kAllSolid);
+  for (int first = 0; first < 18; first += 3) {
+    // A region over three posts, and rays straight down and slanting across it.
+    const float x0 = 1.5f * static_cast<float>(first) - 0.5f, x1 = x0 + 4;
+    const btVector3 lo(x0, -0.5f, -1), hi(x1, 2, 1);
+    std::vector<const btCollisionObject*> found;
+    engine::solidObjectsIn(state.dynamics, lo, hi, mask, nullptr, found);
+    engine::RegionSolids ready;
+    ready.prepare(found, lo, hi);
+    for (int i = 0; i <= 40; ++i) {
+      const float x = x0 + 0.05f + 0.0975f * static_cast<float>(i);
+      const std::pair<btVector3, btVector3> rays[] = {
+          {btVector3(x, 1.9f, 0), btVector3(x, -0.4f, 0)},
+          {btVector3(x, 1.9f, -0.9f), btVector3(std::min(x + 0.5f, x1 - 0.05f), -0.4f, 0.9f)}};
+      for (const auto& [from, to] : rays) {
+        engine::RayHit alone, amongReady;
+        const bool hit = engine::closestRayHitAmong(found, from, to, alone);
+        ASSERT_EQ(ready.closestHit(from, to, amongReady), hit) << x;
+        if (!hit) continue;
+        EXPECT_EQ(amongReady.object, alone.object) << x;
+        EXPECT_EQ(amongReady.child, alone.child) << x;
+        EXPECT_EQ(amongReady.fraction, alone.fraction) << x;
+      }
+    }
+  }
 }
 
 // A piece leaving its group hands its place to the group's last piece: every piece still there

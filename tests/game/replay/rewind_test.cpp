@@ -113,6 +113,33 @@ TEST_F(Rewind, PutsTheTrafficCarBackOnItsPath) {
   EXPECT_NEAR(traffic->component<game::BezierMover>().pathParameter(), thenParameter, 0.05f);
 }
 
+// The rewind keeps the bodies that are in the world at each step; one that left the world and
+// came back during the attempt is put back like any other.
+TEST_F(Rewind, PutsBackABodyThatWasHiddenAndShownAgainDuringTheAttempt) {
+  play(10, 1);
+  engine::GameObject* cone = nullptr;
+  t.world().forEachObject([&](engine::GameObject& o) {
+    if (!cone && o.name() == "Cone1" && o.activeInHierarchy()) cone = &o;
+  });
+  ASSERT_NE(cone, nullptr);
+  t.seconds(0.5f, kFrame);
+  cone->setActive(false);
+  t.seconds(0.5f, kFrame);
+  cone->setActive(true);
+  const engine::Vec3 start = cone->position();
+  cone->setPosition(start + engine::Vec3{0, 0, 2});
+  t.seconds(1, kFrame);
+  const engine::Vec3 then = cone->position();
+  ASSERT_GT(engine::distance(then, start), 1.9f) << "the cone was not moved";
+  cone->setPosition(start + engine::Vec3{0, 0, 6});
+  t.seconds(1, kFrame);
+  ASSERT_GT(engine::distance(cone->position(), then), 3.0f);
+
+  holdRewind(90);  // back to half a second after the cone was moved the first time
+  letGo();
+  EXPECT_LT(engine::distance(cone->position(), then), 0.05f);
+}
+
 TEST_F(Rewind, ClosesADoorThatOpenedSinceAgain) {
   play(2, 1);
   engine::GameObject& door = t.object("Levels/Level2/Gate/Door");
