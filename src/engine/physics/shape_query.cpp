@@ -44,16 +44,10 @@ bool overlaps(const SolidShape& s, Vec3 lo, Vec3 hi) {
          s.boundsMax.y >= lo.y && s.boundsMin.z <= hi.z && s.boundsMax.z >= lo.z;
 }
 
-}  // namespace
-
-void solidShapesIn(PhysicsWorld& physics, Vec3 lo, Vec3 hi, const Rigidbody* ignore,
-                   std::vector<SolidShape>& out) {
+// The shapes of `objects` (found for the box lo..hi) that meet the box, into `out`.
+void describeAll(const std::vector<const btCollisionObject*>& objects, Vec3 lo, Vec3 hi,
+                 std::vector<SolidShape>& out) {
   out.clear();
-  physics.flushPending();
-  const btCollisionObject* skip = ignore ? bulletBodyOf(*ignore) : nullptr;
-  thread_local std::vector<const btCollisionObject*> objects;
-  solidObjectsIn(physicsStateOf(physics).dynamics, toBullet(lo), toBullet(hi),
-                 queryMaskOf(PhysicsWorld::kAllSolid), skip, objects);
   for (const btCollisionObject* object : objects) {
     const btCollisionShape* shape = object->getCollisionShape();
     const btTransform& pose = object->getWorldTransform();
@@ -71,6 +65,35 @@ void solidShapesIn(PhysicsWorld& physics, Vec3 lo, Vec3 hi, const Rigidbody* ign
       if (overlaps(s, lo, hi)) out.push_back(s);
     }
   }
+}
+
+}  // namespace
+
+void solidShapesIn(PhysicsWorld& physics, Vec3 lo, Vec3 hi, const Rigidbody* ignore,
+                   std::vector<SolidShape>& out) {
+  physics.flushPending();
+  const btCollisionObject* skip = ignore ? bulletBodyOf(*ignore) : nullptr;
+  thread_local std::vector<const btCollisionObject*> objects;
+  solidObjectsIn(physicsStateOf(physics).dynamics, toBullet(lo), toBullet(hi),
+                 queryMaskOf(PhysicsWorld::kAllSolid), skip, objects);
+  describeAll(objects, lo, hi, out);
+}
+
+NearbySolidShapes::NearbySolidShapes() : kept_(std::make_unique<NearbySolids>()) {}
+NearbySolidShapes::~NearbySolidShapes() = default;
+
+void NearbySolidShapes::forget() {
+  kept_ = std::make_unique<NearbySolids>();
+}
+
+void NearbySolidShapes::find(PhysicsWorld& physics, Vec3 lo, Vec3 hi, const Rigidbody* ignore,
+                             std::vector<SolidShape>& out) {
+  physics.flushPending();
+  const btCollisionObject* skip = ignore ? bulletBodyOf(*ignore) : nullptr;
+  thread_local std::vector<const btCollisionObject*> objects;
+  kept_->find(physicsStateOf(physics).broadphase, physics.stepsTaken(), toBullet(lo), toBullet(hi),
+              queryMaskOf(PhysicsWorld::kAllSolid), skip, objects);
+  describeAll(objects, lo, hi, out);
 }
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 // about one ray. Triggers are never listed: they occupy no space a car can touch.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -34,5 +35,28 @@ struct SolidShape {
 // the other queries. `out` is cleared first.
 void solidShapesIn(PhysicsWorld& physics, Vec3 lo, Vec3 hi, const Rigidbody* ignore,
                    std::vector<SolidShape>& out);
+
+class NearbySolids;
+
+// solidShapesIn for a caller that asks of nearby regions step after step (a car's driving
+// aids): the same shapes in the same order, with the scenery that has settled looked up once
+// for a region a little larger and kept while the asks stay inside it and nothing settles,
+// wakes or is reshaped.
+class NearbySolidShapes {
+ public:
+  NearbySolidShapes();
+  ~NearbySolidShapes();
+  NearbySolidShapes(const NearbySolidShapes&) = delete;
+  NearbySolidShapes& operator=(const NearbySolidShapes&) = delete;
+
+  void find(PhysicsWorld& physics, Vec3 lo, Vec3 hi, const Rigidbody* ignore,
+            std::vector<SolidShape>& out);
+  // Keeps nothing from before: for a caller that outlives the physics world it asked of (the
+  // next find looks everything up).
+  void forget();
+
+ private:
+  std::unique_ptr<NearbySolids> kept_;
+};
 
 }  // namespace engine

@@ -260,7 +260,8 @@ bool outlineOf(const SolidShape& shape, const GroundFrame& frame, float bottom, 
 }
 
 void outlinesAround(PhysicsWorld& physics, const Rigidbody* ignore, const GroundFrame& frame,
-                    Vec2 lo, Vec2 hi, float bottom, float top, std::vector<GroundOutline>& out) {
+                    Vec2 lo, Vec2 hi, float bottom, float top, std::vector<GroundOutline>& out,
+                    NearbySolidShapes* nearby) {
   Vec3 wlo{kInf, frame.height + bottom, kInf}, whi{-kInf, frame.height + top, -kInf};
   for (Vec2 g : {lo, hi, Vec2{lo.x, hi.y}, Vec2{hi.x, lo.y}}) {
     const Vec3 w = frame.toWorld(g);
@@ -268,7 +269,10 @@ void outlinesAround(PhysicsWorld& physics, const Rigidbody* ignore, const Ground
     whi.x = std::max(whi.x, w.x), whi.z = std::max(whi.z, w.z);
   }
   thread_local std::vector<SolidShape> shapes;
-  solidShapesIn(physics, wlo, whi, ignore, shapes);
+  if (nearby)
+    nearby->find(physics, wlo, whi, ignore, shapes);
+  else
+    solidShapesIn(physics, wlo, whi, ignore, shapes);
   size_t used = 0;
   for (const SolidShape& s : shapes) {
     if (used == out.size()) out.emplace_back();

@@ -14,6 +14,7 @@ namespace engine {
 class PhysicsWorld;
 class Rigidbody;
 struct SolidShape;
+class NearbySolidShapes;
 
 // A convex outline grown by `radius`: a polygon (points in either winding), a segment (two
 // points: a capsule seen from above) or a point (one: a circle).
@@ -48,8 +49,11 @@ bool outlineOf(const SolidShape& shape, const GroundFrame& frame, float bottom, 
 // The outlines of the solid shapes (triggers never) that lie within the rectangle `lo`..`hi` of
 // `frame` and between `bottom` and `top` metres above its ground, leaving out `ignore`'s body.
 // `out` is replaced (the storage of its outlines reused, so a frame's call allocates nothing).
+// A caller that asks step after step near the same place passes `nearby`, which finds the same
+// shapes with less looked up.
 void outlinesAround(PhysicsWorld& physics, const Rigidbody* ignore, const GroundFrame& frame,
-                    Vec2 lo, Vec2 hi, float bottom, float top, std::vector<GroundOutline>& out);
+                    Vec2 lo, Vec2 hi, float bottom, float top, std::vector<GroundOutline>& out,
+                    NearbySolidShapes* nearby = nullptr);
 
 // Whether the box round `outline` (its points' box grown by its radius and `slack` metres)
 // meets the rectangle `lo`..`hi`: false when the outline lies wholly outside it.

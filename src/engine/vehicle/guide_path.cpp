@@ -72,8 +72,8 @@ Bounded boundOf(const GroundOutline& o) {
 // back..front along) that lies wholly outside the line of one of the obstacle's sides by more
 // than `beyond[h]` metres: it cannot come nearer the polygon than that.
 void passOverPartsBeyondSides(const Bounded& b, Vec2 position, Vec2 right, Vec2 forward,
-                              const float (&x0s)[2], const float (&x1s)[2], float back,
-                              float front, const float (&beyond)[2], bool (&wanted)[2]) {
+                              const float (&x0s)[2], const float (&x1s)[2], float back, float front,
+                              const float (&beyond)[2], bool (&wanted)[2]) {
   for (size_t i = 0; i < b.sides && (wanted[0] || wanted[1]); ++i) {
     const Vec2 n = b.normals[i];
     const float along = n.x * right.x + n.y * right.y, ahead = n.x * forward.x + n.y * forward.y;
@@ -249,7 +249,8 @@ void sweptBounds(const GuidePath& path, const CarFootprint& car, Vec2& lo, Vec2&
     const float at[2] = {s.position.x, s.position.y};
     float least[2], most[2];
     for (int k = 0; k < 2; ++k) {
-      least[k] = (at[k] + std::min(across[k][0], across[k][1])) + std::min(along[k][0], along[k][1]);
+      least[k] =
+          (at[k] + std::min(across[k][0], across[k][1])) + std::min(along[k][0], along[k][1]);
       most[k] = (at[k] + std::max(across[k][0], across[k][1])) + std::max(along[k][0], along[k][1]);
     }
     lo = {std::min(lo.x, least[0]), std::min(lo.y, least[1])};

@@ -51,7 +51,11 @@ const std::vector<GroundOutline>& NearbyObstacles::around(World& world, const Ri
     askedLo_ = lo, askedHi_ = hi;
   }
   key_ = key;
-  outlinesAround(physics, ignore, frame, qlo, qhi, bottom, top, outlines_);
+  if (world.structureVersion() != shapesOfStructure_) {
+    shapes_.forget();
+    shapesOfStructure_ = world.structureVersion();
+  }
+  outlinesAround(physics, ignore, frame, qlo, qhi, bottom, top, outlines_, &shapes_);
   queriedLo_ = qlo, queriedHi_ = qhi;
   ++queries_;
   return outlines_;

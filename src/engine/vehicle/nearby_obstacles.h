@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/physics/shape_query.h"
 #include "engine/vehicle/ground_outline.h"
 
 namespace engine {
@@ -42,6 +43,10 @@ class NearbyObstacles {
   Vec2 queriedLo_, queriedHi_;  // the rectangle `outlines_` covers
   Vec2 askedLo_, askedHi_;      // every rectangle asked for under key_
   std::vector<GroundOutline> outlines_;
+  // What it keeps of the scenery holds Bullet's own records, so it is let go whenever the
+  // world's structure changes (a scene's end takes its physics world with it).
+  NearbySolidShapes shapes_;
+  uint64_t shapesOfStructure_ = ~uint64_t{0};
   uint64_t queries_ = 0;
 };
 

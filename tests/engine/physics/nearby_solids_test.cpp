@@ -43,7 +43,8 @@ struct NearbySolidsTest : ::testing::Test {
     engine::PhysicsWorld::of(t.world()).flushPending();
     const btVector3 lo(x - 0.9f, -0.2f, -1.5f), hi(x + 0.9f, 0.8f, 1.5f);
     std::vector<const btCollisionObject*> kept, fresh;
-    nearby.find(state().broadphase, lo, hi, mask, nullptr, kept);
+    nearby.find(state().broadphase, engine::PhysicsWorld::of(t.world()).stepsTaken(), lo, hi, mask,
+                nullptr, kept);
     engine::solidObjectsIn(state().dynamics, lo, hi, mask, nullptr, fresh);
     ASSERT_EQ(kept, fresh) << when << ", region about x = " << x;
   }

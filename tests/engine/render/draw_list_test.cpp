@@ -225,8 +225,8 @@ TEST_F(Frame, GroundMarkingsLaidOutInAFrameArePlacedByItInTheOrderAdded) {
   EXPECT_EQ(v[5].position, (Vec3{13, 2.25f, 0})) << "3 m ahead of it";
   EXPECT_EQ(v[4].color, blue);
   EXPECT_EQ(v[6].position, (Vec3{0, 0, 6}));
-  const Vec3 quad[6] = {{10, 2.25f, 0}, {9, 2.25f, 0}, {9, 2.25f, -3},
-                       {10, 2.25f, 0}, {9, 2.25f, -3}, {10, 2.25f, -3}};
+  const Vec3 quad[6] = {{10, 2.25f, 0}, {9, 2.25f, 0},  {9, 2.25f, -3},
+                        {10, 2.25f, 0}, {9, 2.25f, -3}, {10, 2.25f, -3}};
   for (size_t i = 0; i < 6; ++i) {
     EXPECT_EQ(v[9 + i].position, quad[i]) << "quad vertex " << i;
     EXPECT_EQ(v[9 + i].color, blue) << "quad vertex " << i;

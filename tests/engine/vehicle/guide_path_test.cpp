@@ -40,7 +40,8 @@ GroundOutline box(float x0, float y0, float x1, float y1) {
 GroundOutline turnedPostOffTheCorner(float gap, bool counterClockwise) {
   const float out = (gap + 0.2f) / std::sqrt(2.0f), h = 0.2f * std::sqrt(2.0f);
   const engine::Vec2 c{0.91f + out, 2.3f + out};
-  std::vector<engine::Vec2> points = {{c.x + h, c.y}, {c.x, c.y + h}, {c.x - h, c.y}, {c.x, c.y - h}};
+  std::vector<engine::Vec2> points = {
+      {c.x + h, c.y}, {c.x, c.y + h}, {c.x - h, c.y}, {c.x, c.y - h}};
   if (!counterClockwise) std::reverse(points.begin(), points.end());
   return {points, 0};
 }

@@ -115,4 +115,39 @@ TEST(SharedObstacleQuery, EachAidSeesWhatItsOwnQueryWouldAsTheCarMovesTurnsAndBa
   EXPECT_EQ(shared.queries() - before, 10u);
 }
 
+// What the shared query keeps of the scenery from step to step never outlives what it saw: a
+// post moved by a script is seen where it went, and the scene built again (with a physics world
+// of its own) is seen afresh.
+TEST(SharedObstacleQuery, APostMovedByAScriptAndTheSceneBuiltAgainAreSeenAtOnce) {
+  DrivingWorld w{"car_saloon", box("Post", 0.3f, 3.6f, 0.4f, 0.4f)};
+  auto expectOwnQueries = [&](const char* when) {
+    const auto& sensors = *w.car().findComponent<engine::ParkingSensors>();
+    const auto& lines = *w.car().findComponent<engine::GuideLines>();
+    ASSERT_TRUE(sensors.active() && lines.shown()) << when;
+    const Own own = ownQueries(w);
+    for (size_t s = 0; s < own.readings.size(); ++s)
+      EXPECT_EQ(sensors.readings()[s], own.readings[s]) << when << ", sensor " << s;
+    EXPECT_EQ(lines.path().firstTouch, own.path.firstTouch) << when;
+  };
+  auto readsSomething = [&] {
+    for (const auto& r : w.car().findComponent<engine::ParkingSensors>()->readings())
+      if (r) return true;
+    return false;
+  };
+  // Long enough for the scenery to settle into the broadphase's still set.
+  w.steps(30);
+  expectOwnQueries("standing before the post");
+  EXPECT_TRUE(readsSomething());
+  w.t.object("Post").setPosition({0.3f, 1, -30});
+  w.steps(1);
+  expectOwnQueries("the post taken away");
+  EXPECT_FALSE(readsSomething());
+  w.t.object("Post").setPosition({0.3f, 1, 3.6f});
+  w.steps(30);
+  w.t.loadScene("driving");
+  w.steps(30);
+  expectOwnQueries("the scene built again");
+  EXPECT_TRUE(readsSomething());
+}
+
 }  // namespace
