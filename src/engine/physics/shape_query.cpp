@@ -67,16 +67,25 @@ void describeAll(const std::vector<const btCollisionObject*>& objects, Vec3 lo, 
   }
 }
 
+// The shapes of the solid objects `find(state, lo, hi, mask, skip, objects)` lists for the box.
+template <typename Find>
+void shapesFound(PhysicsWorld& physics, Vec3 lo, Vec3 hi, const Rigidbody* ignore,
+                 std::vector<SolidShape>& out, Find find) {
+  physics.flushPending();
+  const btCollisionObject* skip = ignore ? bulletBodyOf(*ignore) : nullptr;
+  thread_local std::vector<const btCollisionObject*> objects;
+  find(physicsStateOf(physics), toBullet(lo), toBullet(hi), queryMaskOf(PhysicsWorld::kAllSolid),
+       skip, objects);
+  describeAll(objects, lo, hi, out);
+}
+
 }  // namespace
 
 void solidShapesIn(PhysicsWorld& physics, Vec3 lo, Vec3 hi, const Rigidbody* ignore,
                    std::vector<SolidShape>& out) {
-  physics.flushPending();
-  const btCollisionObject* skip = ignore ? bulletBodyOf(*ignore) : nullptr;
-  thread_local std::vector<const btCollisionObject*> objects;
-  solidObjectsIn(physicsStateOf(physics).dynamics, toBullet(lo), toBullet(hi),
-                 queryMaskOf(PhysicsWorld::kAllSolid), skip, objects);
-  describeAll(objects, lo, hi, out);
+  shapesFound(physics, lo, hi, ignore, out, [](PhysicsState& state, auto&&... query) {
+    solidObjectsIn(state.dynamics, query...);
+  });
 }
 
 NearbySolidShapes::NearbySolidShapes() : kept_(std::make_unique<NearbySolids>()) {}
@@ -88,12 +97,9 @@ void NearbySolidShapes::forget() {
 
 void NearbySolidShapes::find(PhysicsWorld& physics, Vec3 lo, Vec3 hi, const Rigidbody* ignore,
                              std::vector<SolidShape>& out) {
-  physics.flushPending();
-  const btCollisionObject* skip = ignore ? bulletBodyOf(*ignore) : nullptr;
-  thread_local std::vector<const btCollisionObject*> objects;
-  kept_->find(physicsStateOf(physics).broadphase, physics.stepsTaken(), toBullet(lo), toBullet(hi),
-              queryMaskOf(PhysicsWorld::kAllSolid), skip, objects);
-  describeAll(objects, lo, hi, out);
+  shapesFound(physics, lo, hi, ignore, out, [&](PhysicsState& state, auto&&... query) {
+    kept_->find(state.broadphase, state.steps, query...);
+  });
 }
 
 }  // namespace engine

@@ -88,6 +88,7 @@ SensorReadings readSensors(const CarFootprint& car, const std::vector<GroundOutl
       radius2 = std::max(radius2, d.x * d.x + d.y * d.y);
     }
     const float radius = std::sqrt(radius2) + o.radius;
+    const float beyond = radius * 1.0001f + 1e-4f;  // generous, as below
     for (size_t i = 0; i < mounts.size(); ++i) {
       const Vec2 d = centre - mounts[i].position;
       const float ahead = d.x * mounts[i].axis.x + d.y * mounts[i].axis.y;
@@ -97,7 +98,6 @@ SensorReadings readSensors(const CarFootprint& car, const std::vector<GroundOutl
       const float reach = std::min(kSensorRange, out[i] ? *out[i] : kSensorRange) + radius;
       const float sure = reach * 1.0001f + 1e-4f;
       if (d.x * d.x + d.y * d.y > sure * sure) continue;
-      const float beyond = radius * 1.0001f + 1e-4f;
       if (d.x * outOfCone[i][0].x + d.y * outOfCone[i][0].y > beyond ||
           d.x * outOfCone[i][1].x + d.y * outOfCone[i][1].y > beyond)
         continue;

@@ -110,10 +110,14 @@ Vec3 BezierMover::Plot(const std::vector<GameObject*>& waypoints, float t) {
   return CubicBezier(segment->p0, segment->p1, segment->p2, segment->p3, u);
 }
 
+void BezierMover::forgetSegments() {
+  for (Segment& known : segments_) known.index = kNoSegment;
+}
+
 void BezierMover::Move(float /*progress*/) {
   const std::vector<GameObject*>* waypoints = usableWaypoints();
   if (!waypoints) return;
-  for (Segment& known : segments_) known.index = kNoSegment;
+  forgetSegments();
   GameObject& self = gameObject();
   const float d = speed * world().time().deltaTime();
   const float allowedSquared = d * d;
@@ -139,8 +143,7 @@ void BezierMover::Move(float /*progress*/) {
 
   const Vec3 here = Plot(*waypoints, time);
   self.setPosition(here);
-  // The waypoints may hang under the mover itself.
-  for (Segment& known : segments_) known.index = kNoSegment;
+  forgetSegments();  // the waypoints may hang under the mover itself
   const Vec3 ahead = Plot(*waypoints, time + kFacingLead) - here;
   // Where the path has no direction (a single waypoint, coincident waypoints) keep the facing.
   if (engine::normalized(ahead) != Vec3::zero()) self.setRotation(Quat::lookRotation(ahead));

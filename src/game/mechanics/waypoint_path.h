@@ -89,6 +89,8 @@ class BezierMover : public engine::Component {
   };
   std::array<Segment, 3> segments_;
   size_t nextSegment_ = 0;
+  // Drops the kept segments: their waypoints may have moved since.
+  void forgetSegments();
 };
 
 }  // namespace game
