@@ -10,6 +10,7 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/render/ground_markings.h"
 #include "engine/settings/settings.h"
+#include "engine/vehicle/aids_cadence.h"
 #include "engine/vehicle/car_controller.h"
 #include "engine/vehicle/driving_controls.h"
 #include "engine/vehicle/nearby_obstacles.h"
@@ -50,14 +51,19 @@ void GuideLines::lateUpdate() {
   const DrivingControls* controls = car->controls.get();
   if (!controls || !controls->isActiveAndEnabled()) return;
 
-  PhysicsWorld& physics = PhysicsWorld::of(world());
+  const uint64_t step = PhysicsWorld::of(world()).stepsTaken();
   shown_ = true;
-  if (wasShown && physics.stepsTaken() == predictedAtStep_ &&
-      car->steerAngle() == predictedSteer_ && car->reversing() == predictedReversing_) {
+  // Nothing moves between physics steps but what is set by hand (steering of a frozen game);
+  // while the car moves, the lines look again on the aids' beat.
+  const bool lookAgain =
+      !wasShown || car->reversing() != predictedReversing_ ||
+      (step == predictedAtStep_ ? car->steerAngle() != predictedSteer_
+                                : aidsBeatOf(step) != aidsBeatOf(predictedAtStep_));
+  if (!lookAgain) {
     draw();
     return;
   }
-  predictedAtStep_ = physics.stepsTaken();
+  predictedAtStep_ = step;
   predictedSteer_ = car->steerAngle();
   predictedReversing_ = car->reversing();
   const CarFootprint footprint = footprintOf(*car);

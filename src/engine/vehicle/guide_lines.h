@@ -1,8 +1,9 @@
 // The guide lines of the player's car: every frame its controls are shown, the path its leading
-// corners will take for the present steering (ahead going forwards, behind in reverse), drawn
-// on the ground as two lines with ticks at 1, 2 and 3 m and coloured by how close the body
-// comes to anything solid along the way: green, amber under 0.5 m, red from where it would
-// touch (guide_path.h). Off while the setting "view.guide-lines" is off.
+// corners will take if the steering is held (ahead going forwards, behind in reverse), drawn on
+// the ground as two lines with ticks at 1, 2 and 3 m and coloured by how close the body comes
+// to anything solid along the way: green, amber under 0.5 m, red from where it would touch
+// (guide_path.h). They look again on the aids' beat (aids_cadence.h) and are drawn under the car
+// every frame. Off while the setting "view.guide-lines" is off.
 //
 // Goes on the car's object, beside its CarController. A car without controls (a parked or
 // traffic car) shows none.
@@ -38,6 +39,9 @@ class GuideLines : public Component {
   bool shown() const { return shown_; }
   const GuidePath& path() const { return path_; }
   const GroundFrame& frame() const { return frame_; }
+  // The physics step (PhysicsWorld::stepsTaken) the prediction was made at: while the car
+  // moves, the lines look again on the aids' beat (aids_cadence.h).
+  uint64_t measuredAtStep() const { return predictedAtStep_; }
   // The world point of a point of the path's ground frame, on the ground.
   Vec3 toWorld(Vec2 ground) const { return frame_.toWorld(ground); }
 
@@ -69,8 +73,8 @@ class GuideLines : public Component {
 
   SettingSwitch setting_{kSetting};
   bool shown_ = false;
-  // What the last prediction was made for: nothing can have moved without a physics step, so
-  // a frozen game or a frame between steps reuses it.
+  // What the last prediction was made for. A frozen game or a frame between steps reuses it,
+  // and so does every step until the aids' next beat.
   uint64_t predictedAtStep_ = ~uint64_t{0};
   float predictedSteer_ = 0;
   bool predictedReversing_ = false;

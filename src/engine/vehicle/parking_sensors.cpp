@@ -11,6 +11,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/settings/settings.h"
+#include "engine/vehicle/aids_cadence.h"
 #include "engine/vehicle/car_controller.h"
 #include "engine/vehicle/driving_controls.h"
 #include "engine/vehicle/nearby_obstacles.h"
@@ -136,9 +137,10 @@ void ParkingSensors::lateUpdate() {
   if (!car || !car->driving() || !controls || !controls->isActiveAndEnabled())
     return readings_.fill(std::nullopt);
 
-  PhysicsWorld& physics = PhysicsWorld::of(world());
-  if (!wasActive || physics.stepsTaken() != readAtStep_) {
-    readAtStep_ = physics.stepsTaken();
+  // The readings are taken again on the aids' beat, with the guide lines'.
+  const uint64_t step = PhysicsWorld::of(world()).stepsTaken();
+  if (!wasActive || aidsBeatOf(step) != aidsBeatOf(readAtStep_)) {
+    readAtStep_ = step;
     const CarFootprint footprint = footprintOf(*car);
     const GroundFrame frame = GroundFrame::of(gameObject().position(), gameObject().forward());
     Vec2 lo, hi;

@@ -1,5 +1,6 @@
 // Parking sensors: four in each bumper, each reporting how far the nearest solid thing is in
-// its cone, out to 2.5 m, and the beeps they make. Triggers are never seen.
+// its cone, out to 2.5 m, and the beeps they make. Triggers are never seen. They read on the
+// aids' beat (aids_cadence.h), as a car's own sensors ping.
 //
 // The sensors sit on the bumper line at 30% and 80% of the way from the middle to each side;
 // the middle ones look straight out, the corner ones 40 degrees outwards, and each sees 30
@@ -71,6 +72,9 @@ class ParkingSensors : public Component {
   // controls shown.
   bool active() const { return active_; }
   const SensorReadings& readings() const { return readings_; }
+  // The physics step (PhysicsWorld::stepsTaken) the readings were taken at: while the car
+  // moves, on the aids' beat (aids_cadence.h).
+  uint64_t measuredAtStep() const { return readAtStep_; }
   // The beep interval asked of the audio this frame (beepInterval), or nothing for silence.
   std::optional<float> beeping() const { return beeping_; }
 
@@ -82,7 +86,7 @@ class ParkingSensors : public Component {
 
   SettingSwitch setting_{kSetting};
   bool active_ = false;
-  uint64_t readAtStep_ = ~uint64_t{0};  // nothing moves between physics steps
+  uint64_t readAtStep_ = ~uint64_t{0};
   SensorReadings readings_{};
   std::optional<float> beeping_;
 };

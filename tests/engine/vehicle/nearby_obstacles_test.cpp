@@ -1,6 +1,6 @@
 // The guide lines and the parking sensors share one query for the obstacles around the car:
-// each must still see, at every step, just what a query of its own would have shown it, when
-// the car moves, turns (the lines then sweep somewhere new) and backs up.
+// each must still see, at every step it looks, just what a query of its own would have shown
+// it, when the car moves, turns (the lines then sweep somewhere new) and backs up.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +9,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/settings/settings.h"
+#include "engine/vehicle/aids_cadence.h"
 #include "engine/vehicle/guide_lines.h"
 #include "engine/vehicle/nearby_obstacles.h"
 #include "engine/vehicle/parking_sensors.h"
@@ -74,7 +75,8 @@ TEST(SharedObstacleQuery, EachAidSeesWhatItsOwnQueryWouldAsTheCarMovesTurnsAndBa
                       {"turning left", 0.3f, -1, 40},
                       {"backing up to the right", -0.4f, 1, 80},
                       {"backing up straight", -0.4f, 0, 40}};
-  int touched = 0, read = 0;
+  const engine::PhysicsWorld& physics = engine::PhysicsWorld::of(w.t.world());
+  int touched = 0, read = 0, checked = 0, sensorLooks = 0, lineLooks = 0;
   for (const Leg& leg : legs) {
     w.drive(leg.throttle, leg.steer, 0);
     for (int i = 0; i < leg.steps; ++i) {
@@ -86,12 +88,17 @@ TEST(SharedObstacleQuery, EachAidSeesWhatItsOwnQueryWouldAsTheCarMovesTurnsAndBa
       w.steps(1);
       if (linesOff || sensorsOff) continue;
       ASSERT_TRUE(sensors.active() && lines.shown()) << leg.what;
+      // Between the aids' beats each shows what it saw last; the steps they look are checked.
+      const bool sensorsLooked = sensors.measuredAtStep() == physics.stepsTaken();
+      const bool linesLooked = lines.measuredAtStep() == physics.stepsTaken();
+      ++checked, sensorLooks += sensorsLooked, lineLooks += linesLooked;
       const Own own = ownQueries(w);
-      for (size_t s = 0; s < own.readings.size(); ++s) {
+      for (size_t s = 0; s < own.readings.size() && sensorsLooked; ++s) {
         EXPECT_EQ(sensors.readings()[s], own.readings[s])
             << leg.what << " step " << i << " sensor " << s;
         read += own.readings[s].has_value();
       }
+      if (!linesLooked) continue;
       ASSERT_EQ(lines.path().samples.size(), own.path.samples.size());
       EXPECT_EQ(lines.path().firstTouch, own.path.firstTouch) << leg.what << " step " << i;
       touched += own.path.firstTouch >= 0;
@@ -103,21 +110,26 @@ TEST(SharedObstacleQuery, EachAidSeesWhatItsOwnQueryWouldAsTheCarMovesTurnsAndBa
       }
     }
   }
-  // The drive is a real one: the sensors read walls and the lines ran into posts on the way.
+  // The drive is a real one: the sensors read walls and the lines ran into posts on the way;
+  // and the aids looked on about every other step of it, not once and not at every step.
   EXPECT_GT(read, 0);
   EXPECT_GT(touched, 0);
+  for (int looks : {sensorLooks, lineLooks}) {
+    EXPECT_GT(looks, checked / 3);
+    EXPECT_LT(looks, checked * 2 / 3);
+  }
 
-  // Driving on with the steering held, one query a step serves both aids.
+  // Driving on with the steering held, one query a beat serves both aids.
   w.drive(0.3f, 0, 0);
   w.steps(5);
   const uint64_t before = shared.queries();
-  w.steps(10);
+  w.steps(10 * engine::kAidsStride);
   EXPECT_EQ(shared.queries() - before, 10u);
 }
 
 // What the shared query keeps of the scenery from step to step never outlives what it saw: a
-// post moved by a script is seen where it went, and the scene built again (with a physics world
-// of its own) is seen afresh.
+// post moved by a script is seen where it went at the aids' next beat, and the scene built
+// again (with a physics world of its own) is seen afresh.
 TEST(SharedObstacleQuery, APostMovedByAScriptAndTheSceneBuiltAgainAreSeenAtOnce) {
   DrivingWorld w{"car_saloon", box("Post", 0.3f, 3.6f, 0.4f, 0.4f)};
   auto expectOwnQueries = [&](const char* when) {
@@ -129,6 +141,18 @@ TEST(SharedObstacleQuery, APostMovedByAScriptAndTheSceneBuiltAgainAreSeenAtOnce)
       EXPECT_EQ(sensors.readings()[s], own.readings[s]) << when << ", sensor " << s;
     EXPECT_EQ(lines.path().firstTouch, own.path.firstTouch) << when;
   };
+  // Steps on until both aids have just looked: within a beat.
+  auto stepToTheAidsBeat = [&] {
+    const auto& physics = engine::PhysicsWorld::of(w.t.world());
+    for (uint64_t i = 0; i < engine::kAidsStride; ++i) {
+      w.steps(1);
+      if (w.car().findComponent<engine::ParkingSensors>()->measuredAtStep() ==
+              physics.stepsTaken() &&
+          w.car().findComponent<engine::GuideLines>()->measuredAtStep() == physics.stepsTaken())
+        return;
+    }
+    ADD_FAILURE() << "the aids did not look again within a beat";
+  };
   auto readsSomething = [&] {
     for (const auto& r : w.car().findComponent<engine::ParkingSensors>()->readings())
       if (r) return true;
@@ -136,16 +160,18 @@ TEST(SharedObstacleQuery, APostMovedByAScriptAndTheSceneBuiltAgainAreSeenAtOnce)
   };
   // Long enough for the scenery to settle into the broadphase's still set.
   w.steps(30);
+  stepToTheAidsBeat();
   expectOwnQueries("standing before the post");
   EXPECT_TRUE(readsSomething());
   w.t.object("Post").setPosition({0.3f, 1, -30});
-  w.steps(1);
+  stepToTheAidsBeat();
   expectOwnQueries("the post taken away");
   EXPECT_FALSE(readsSomething());
   w.t.object("Post").setPosition({0.3f, 1, 3.6f});
   w.steps(30);
   w.t.loadScene("driving");
   w.steps(30);
+  stepToTheAidsBeat();
   expectOwnQueries("the scene built again");
   EXPECT_TRUE(readsSomething());
 }
