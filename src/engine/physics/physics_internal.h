@@ -364,24 +364,24 @@ class RegionSolids {
 // kept for every region inside it, until the set changes (something settles into it, leaves
 // it, or Bullet reshapes its tree). The moving set is searched every time.
 //
-// A change shows in the set for at least the step after it, so what was kept is trusted only
-// while the caller asks at every step: `step` is the physics step count (stepsTaken), and a
-// find after a step without one searches afresh.
+// A change to the set shows for good, however long ago it was asked: a leaf leaves it only by
+// being taken out (one leaf fewer), and a leaf settling into it sets Bullet to reshape the tree
+// for some steps (nothing is kept meanwhile), and every such pass moves the tree's pass count on.
+// So a caller may ask at every step, or every few.
 class NearbySolids {
  public:
   static constexpr btScalar kMargin = 1;  // metres
 
-  void find(const btDbvtBroadphase& broadphase, uint64_t step, const btVector3& lo,
-            const btVector3& hi, int mask, const btCollisionObject* ignore,
-            std::vector<const btCollisionObject*>& out);
+  void find(const btDbvtBroadphase& broadphase, const btVector3& lo, const btVector3& hi,
+            int mask, const btCollisionObject* ignore, std::vector<const btCollisionObject*>& out);
 
  private:
   struct Kept {
     const btDbvtNode* leaf;
     const btCollisionObject* object;
   };
-  bool keeps(const btDbvtBroadphase& broadphase, uint64_t step, const btVector3& lo,
-             const btVector3& hi, int mask, const btCollisionObject* ignore) const;
+  bool keeps(const btDbvtBroadphase& broadphase, const btVector3& lo, const btVector3& hi,
+             int mask, const btCollisionObject* ignore) const;
 
   std::vector<Kept> kept_;  // in the settled set's order
   bool valid_ = false;
@@ -391,7 +391,6 @@ class NearbySolids {
   int mask_ = 0;
   const btCollisionObject* ignore_ = nullptr;
   btVector3 keptLo_{0, 0, 0}, keptHi_{0, 0, 0};
-  uint64_t askedAt_ = 0;  // the step of the last find
 };
 
 }  // namespace engine

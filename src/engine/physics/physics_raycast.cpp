@@ -323,17 +323,17 @@ const btCollisionObject* solidOf(const btDbvtNode* leaf, int mask,
 
 }  // namespace
 
-bool NearbySolids::keeps(const btDbvtBroadphase& broadphase, uint64_t step, const btVector3& lo,
+bool NearbySolids::keeps(const btDbvtBroadphase& broadphase, const btVector3& lo,
                          const btVector3& hi, int mask, const btCollisionObject* ignore) const {
   const btDbvt& settled = broadphase.m_sets[1];
-  return valid_ && (step == askedAt_ || step == askedAt_ + 1) && settled_ == &settled &&
+  return valid_ && settled_ == &settled &&
          broadphase.m_fixedleft == 0 && settled.m_leaves == leaves_ && settled.m_opath == passes_ &&
          mask == mask_ && ignore == ignore_ && lo.x() >= keptLo_.x() && lo.y() >= keptLo_.y() &&
          lo.z() >= keptLo_.z() && hi.x() <= keptHi_.x() && hi.y() <= keptHi_.y() &&
          hi.z() <= keptHi_.z();
 }
 
-void NearbySolids::find(const btDbvtBroadphase& broadphase, uint64_t step, const btVector3& lo,
+void NearbySolids::find(const btDbvtBroadphase& broadphase, const btVector3& lo,
                         const btVector3& hi, int mask, const btCollisionObject* ignore,
                         std::vector<const btCollisionObject*>& out) {
   out.clear();
@@ -342,8 +342,7 @@ void NearbySolids::find(const btDbvtBroadphase& broadphase, uint64_t step, const
     if (const btCollisionObject* o = solidOf(leaf, mask, ignore)) out.push_back(o);
   });
   const btDbvt& settled = broadphase.m_sets[1];
-  const bool keep = keeps(broadphase, step, lo, hi, mask, ignore);
-  askedAt_ = step;
+  const bool keep = keeps(broadphase, lo, hi, mask, ignore);
   if (!keep) {
     kept_.clear();
     // While Bullet is still reshaping the settled set's tree its order may change from one

@@ -98,7 +98,7 @@ void NearbySolidShapes::forget() {
 void NearbySolidShapes::find(PhysicsWorld& physics, Vec3 lo, Vec3 hi, const Rigidbody* ignore,
                              std::vector<SolidShape>& out) {
   shapesFound(physics, lo, hi, ignore, out, [&](PhysicsState& state, auto&&... query) {
-    kept_->find(state.broadphase, state.steps, query...);
+    kept_->find(state.broadphase, query...);
   });
 }
 

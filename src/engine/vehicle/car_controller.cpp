@@ -79,7 +79,7 @@ class WheelRaycaster : public btVehicleRaycaster {
     const btVector3 slack(0.01f, 0.01f, 0.01f);
     lo_ -= slack;
     hi_ += slack;
-    nearby_.find(broadphase_, physics_.stepsTaken(), lo_, hi_, mask, &chassis_, found_);
+    nearby_.find(broadphase_, lo_, hi_, mask, &chassis_, found_);
     candidates_.prepare(found_, lo_, hi_);
   }
   bool inRegion(const btVector3& p) const {

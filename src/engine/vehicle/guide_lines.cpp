@@ -94,10 +94,16 @@ void GuideLines::buildShapes(const Style& style) {
   for (bool left : {true, false}) {
     LineShape& line = shapes_[left ? 0 : 1];
     line.steps.resize(samples.empty() ? 0 : samples.size() - 1);
+    // Every step of the path is the first one turned about the turn's centre by the car's turn
+    // so far (guide_path.h), so each step's direction is the first's turned with the car.
+    Vec2 first{0, 1};
+    if (samples.size() > 1) first = unit(left ? samples[1].left - samples[0].left
+                                              : samples[1].right - samples[0].right);
     for (size_t i = 0; i + 1 < samples.size(); ++i) {
       const Vec2 a = left ? samples[i].left : samples[i].right;
       const Vec2 b = left ? samples[i + 1].left : samples[i + 1].right;
-      const Vec2 d = unit(b - a);
+      const float c = samples[i].forward.y, sn = -samples[i].forward.x;
+      const Vec2 d{first.x * c - first.y * sn, first.x * sn + first.y * c};
       const Vec2 n{-d.y * half, d.x * half};
       line.steps[i] = {a - n, a + n, b + n, b - n};
     }

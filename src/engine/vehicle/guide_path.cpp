@@ -212,20 +212,27 @@ void predictGuidePath(const CarFootprint& car, float steerAngle, bool reversing,
 
   const int count = static_cast<int>(std::lround(kGuideLength / kGuideStep)) + 1;
   path.samples.assign(static_cast<size_t>(count), GuidePath::Sample{});
+  // Each sample turns the car on by the same angle about the centre (counter-clockwise in these
+  // axes, which is a left turn; going forwards in a right turn turns it the other way), so the
+  // turn so far is the last one turned once more, in double so that it stays true to the float.
+  const double stepAngle =
+      straight ? 0.0 : -direction * (turnRadius > 0 ? 1.0 : -1.0) * kGuideStep / bumperRadius;
+  const double stepCos = std::cos(stepAngle), stepSin = std::sin(stepAngle);
+  double turnCos = 1, turnSin = 0;
   for (int i = 0; i < count; ++i) {
     GuidePath::Sample& s = path.samples[static_cast<size_t>(i)];
     s.travel = static_cast<float>(i) * kGuideStep;
     if (straight) {
       s.position = {0, direction * s.travel};
     } else {
-      // Turning the car by `angle` about the centre (counter-clockwise in these axes, which
-      // is a left turn); going forwards in a right turn turns it the other way.
-      const float angle = -direction * (turnRadius > 0 ? 1.0f : -1.0f) * s.travel / bumperRadius;
-      const float c = std::cos(angle), sn = std::sin(angle);
+      const auto c = static_cast<float>(turnCos), sn = static_cast<float>(turnSin);
       const Vec2 fromCentre = Vec2{0, 0} - centre;
       s.position =
           centre + Vec2{fromCentre.x * c - fromCentre.y * sn, fromCentre.x * sn + fromCentre.y * c};
       s.forward = {-sn, c};
+      const double nextCos = turnCos * stepCos - turnSin * stepSin;
+      turnSin = turnSin * stepCos + turnCos * stepSin;
+      turnCos = nextCos;
     }
     s.left = place(s, car.left, lead);
     s.right = place(s, car.right, lead);

@@ -77,8 +77,9 @@ inline GuideBand bandOf(float clearance) {
 
 // The path for the car going forwards (or backwards) with its front wheels at `steerAngle`
 // degrees: the rear axle's middle rolls on a circle through the turn's centre on the rear
-// axle's line, L / tan(angle) to the side, L the wheelbase; straight at no angle. Clearances are
-// left at infinity.
+// axle's line, L / tan(angle) to the side, L the wheelbase; straight at no angle. Each sample is
+// the one before carried on by the same turn (or the same shift), so every step of the path is
+// the first one turned with the car. Clearances are left at infinity.
 GuidePath predictGuidePath(const CarFootprint& car, float steerAngle, bool reversing);
 // The same into `path`, its storage reused.
 void predictGuidePath(const CarFootprint& car, float steerAngle, bool reversing, GuidePath& path);

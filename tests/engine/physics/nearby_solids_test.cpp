@@ -1,7 +1,8 @@
 // NearbySolids keeps what it found of the broadphase's settled set between calls; whatever
 // happens to the scene between calls, it must list what solidObjectsIn lists, in the same order.
 // A region is swept back and forth across a row of crates and posts while crates settle, wake,
-// go and come back, and posts are moved by a script.
+// go and come back, and posts are moved by a script; asked at every step, as the wheels ask,
+// and only every few steps, as the driving aids do, so that changes fall between asks.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -43,27 +44,28 @@ struct NearbySolidsTest : ::testing::Test {
     engine::PhysicsWorld::of(t.world()).flushPending();
     const btVector3 lo(x - 0.9f, -0.2f, -1.5f), hi(x + 0.9f, 0.8f, 1.5f);
     std::vector<const btCollisionObject*> kept, fresh;
-    nearby.find(state().broadphase, engine::PhysicsWorld::of(t.world()).stepsTaken(), lo, hi, mask,
-                nullptr, kept);
+    nearby.find(state().broadphase, lo, hi, mask, nullptr, kept);
     engine::solidObjectsIn(state().dynamics, lo, hi, mask, nullptr, fresh);
     ASSERT_EQ(kept, fresh) << when << ", region about x = " << x;
   }
-  // Steps while the region sweeps from x0 to x1 in `n` steps, asking before and after each.
-  void sweep(float x0, float x1, int n, const std::string& when) {
+  // Steps while the region sweeps from x0 to x1 in `n` moves of `every` steps each, asking
+  // before and after each move.
+  void sweep(float x0, float x1, int n, const std::string& when, int every) {
     for (int i = 0; i <= n; ++i) {
       const float x = x0 + (x1 - x0) * static_cast<float>(i) / static_cast<float>(n);
       compareAt(x, when);
-      t.frames(1, kStep);
-      compareAt(x, when + " (after a step)");
+      t.frames(every, kStep);
+      compareAt(x, when + " (after " + std::to_string(every) + " step(s))");
     }
   }
+  void sweepThroughChanges(int every);
 };
 
-TEST_F(NearbySolidsTest, ListsWhatTheBroadphaseListsWhateverChanges) {
-  sweep(-1, 11, 60, "while the crates settle");
+void NearbySolidsTest::sweepThroughChanges(int every) {
+  sweep(-1, 11, 60, "while the crates settle", every);
   t.seconds(3, kStep);  // asleep: the settled set stops changing
-  sweep(11, -1, 120, "among settled crates");
-  sweep(-1, 4, 50, "back again");
+  sweep(11, -1, 120, "among settled crates", every);
+  sweep(-1, 4, 50, "back again", every);
 
   struct Change {
     const char* what;
@@ -89,11 +91,21 @@ TEST_F(NearbySolidsTest, ListsWhatTheBroadphaseListsWhateverChanges) {
        }},
   };
   for (const Change& c : changes) {
+    // Between asks: the step after the change, when asking only every few, is not asked at.
+    compareAt(1, "before the change");
     c.apply(t);
-    sweep(1, 5, 40, c.what);
+    sweep(1, 5, 40, c.what, every);
     t.seconds(2.5f, kStep);
-    sweep(5, 1, 40, std::string(c.what) + ", settled again");
+    sweep(5, 1, 40, std::string(c.what) + ", settled again", every);
   }
+}
+
+TEST_F(NearbySolidsTest, ListsWhatTheBroadphaseListsWhateverChangesAskedAtEveryStep) {
+  sweepThroughChanges(1);
+}
+
+TEST_F(NearbySolidsTest, ListsWhatTheBroadphaseListsWhateverChangesAskedEveryFewSteps) {
+  sweepThroughChanges(3);
 }
 
 }  // namespace
