@@ -68,7 +68,8 @@ void GuideLines::lateUpdate() {
   predictedReversing_ = car->reversing();
   const CarFootprint footprint = footprintOf(*car);
   frame_ = GroundFrame::of(gameObject().position(), gameObject().forward());
-  if (poses_ == 0 || !(footprint == posesFootprint_) || path_.steerAngle != predictedSteer_ ||
+  if (poses_ == 0 || !(footprint == posesFootprint_) ||
+      !(std::fabs(path_.steerAngle - predictedSteer_) < kGuideSteerStep) ||
       path_.reversing != predictedReversing_) {
     predictGuidePath(footprint, predictedSteer_, predictedReversing_, path_);
     sweptBounds(path_, footprint, sweptLo_, sweptHi_);
@@ -88,41 +89,6 @@ GuideLines::Style GuideLines::style() const {
   return {lineWidth, tickLength, lift, pastTouch, clearColor, closeColor, touchColor};
 }
 
-void GuideLines::buildShapes(const Style& style) {
-  const auto& samples = path_.samples;
-  const float half = style.lineWidth / 2;
-  for (bool left : {true, false}) {
-    LineShape& line = shapes_[left ? 0 : 1];
-    line.steps.resize(samples.empty() ? 0 : samples.size() - 1);
-    // Every step of the path is the first one turned about the turn's centre by the car's turn
-    // so far (guide_path.h), so each step's direction is the first's turned with the car.
-    Vec2 first{0, 1};
-    if (samples.size() > 1) first = unit(left ? samples[1].left - samples[0].left
-                                              : samples[1].right - samples[0].right);
-    for (size_t i = 0; i + 1 < samples.size(); ++i) {
-      const Vec2 a = left ? samples[i].left : samples[i].right;
-      const Vec2 b = left ? samples[i + 1].left : samples[i + 1].right;
-      const float c = samples[i].forward.y, sn = -samples[i].forward.x;
-      const Vec2 d{first.x * c - first.y * sn, first.x * sn + first.y * c};
-      const Vec2 n{-d.y * half, d.x * half};
-      line.steps[i] = {a - n, a + n, b + n, b - n};
-    }
-    for (size_t k = 0; k < kGuideTicks.size(); ++k) {
-      const int t = path_.ticks[k];
-      if (t < 0 || static_cast<size_t>(t) >= samples.size()) continue;
-      const GuidePath::Sample& s = samples[static_cast<size_t>(t)];
-      const Vec2 from = left ? s.left : s.right;
-      const Vec2 across = unit((left ? s.right : s.left) - from);
-      const Vec2 to = from + across * style.tickLength;
-      const Vec2 n{-across.y * half, across.x * half};
-      line.ticks[k] = {from - n, from + n, to + n, to - n};
-    }
-  }
-  shapesOf_ = poses_;
-  shapesWidth_ = style.lineWidth;
-  shapesTick_ = style.tickLength;
-}
-
 void GuideLines::bandsDrawn(const Style& style, std::vector<GuideBand>& out) const {
   const auto& samples = path_.samples;
   size_t end = samples.size();
@@ -140,8 +106,6 @@ void GuideLines::bandsDrawn(const Style& style, std::vector<GuideBand>& out) con
 }
 
 void GuideLines::layOut(const Style& style) {
-  if (shapesOf_ != poses_ || shapesWidth_ != style.lineWidth || shapesTick_ != style.tickLength)
-    buildShapes(style);
   // Still drawn from (a redraw of a suspended world): laid out afresh beside it.
   if (!quads_ || quads_.use_count() > 1) quads_ = std::make_shared<std::vector<FlatMarkingQuad>>();
   const auto& samples = path_.samples;
@@ -150,6 +114,7 @@ void GuideLines::layOut(const Style& style) {
   for (int t : path_.ticks) quads += t >= 0 && static_cast<size_t>(t) < end;
   quads_->resize(2 * quads);
   FlatMarkingQuad* out = quads_->data();
+  const float half = style.lineWidth / 2;
   auto colourOf = [&](GuideBand band, float travel) {
     Color c = band == GuideBand::Touching ? style.touch
               : band == GuideBand::Close  ? style.close
@@ -158,21 +123,33 @@ void GuideLines::layOut(const Style& style) {
     c.a *= 1.0f - 0.45f * travel / kGuideLength;
     return c;
   };
-  auto quad = [&](const Corners& c, Color color) { *out++ = {c, color}; };
+  // A strip of the line's width from `from` along the unit `along` to `to`.
+  auto quad = [&](Vec2 from, Vec2 to, Vec2 along, Color color) {
+    const Vec2 n{-along.y * half, along.x * half};
+    *out++ = {{from - n, from + n, to + n, to - n}, color};
+  };
   for (bool left : {true, false}) {
-    const LineShape& line = shapes_[left ? 0 : 1];
     const size_t side = left ? 0 : 1;
+    auto corner = [&](size_t i) { return left ? samples[i].left : samples[i].right; };
+    // Every step of the path is the first one turned about the turn's centre by the car's turn
+    // so far (guide_path.h), so each step's direction is the first's turned with the car.
+    const Vec2 first = end > 1 ? unit(corner(1) - corner(0)) : Vec2{0, 1};
     GuideBand here = end > 0 ? drawnBands_[side] : GuideBand::Clear;
     for (size_t i = 0; i + 1 < end; ++i) {
       const GuideBand next = drawnBands_[2 * (i + 1) + side];
-      quad(line.steps[i], colourOf(std::max(here, next), samples[i].travel));
+      const float c = samples[i].forward.y, sn = -samples[i].forward.x;
+      quad(corner(i), corner(i + 1), {first.x * c - first.y * sn, first.x * sn + first.y * c},
+           colourOf(std::max(here, next), samples[i].travel));
       here = next;
     }
-    for (size_t k = 0; k < kGuideTicks.size(); ++k) {
-      const int t = path_.ticks[k];
+    // The ticks reach from each line towards the other.
+    for (int t : path_.ticks) {
       if (t < 0 || static_cast<size_t>(t) >= end) continue;
       const auto at = static_cast<size_t>(t);
-      quad(line.ticks[k], colourOf(drawnBands_[2 * at + side], samples[at].travel));
+      const Vec2 from = corner(at);
+      const Vec2 across = unit((left ? samples[at].right : samples[at].left) - from);
+      quad(from, from + across * style.tickLength, across,
+           colourOf(drawnBands_[2 * at + side], samples[at].travel));
     }
   }
 }

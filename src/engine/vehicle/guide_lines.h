@@ -9,7 +9,6 @@
 // traffic car) shows none.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -60,15 +59,12 @@ class GuideLines : public Component {
     bool operator==(const Style&) const = default;
   };
   Style style() const;
-  using Corners = std::array<Vec2, 4>;  // a quad round its edge, ground frame
-  // The shape of each line's quads for the present poses, left line first: one per step of
-  // the path, then one per tick.
-  void buildShapes(const Style& style);
   // The band of each side of each sample the lines are drawn through (left, right, sample by
   // sample), for the present clearances; the lines end that many samples along.
   void bandsDrawn(const Style& style, std::vector<GuideBand>& out) const;
-  // The quads to paint (shapes_ in the colours of the bands in `drawnBands_`), in the car's
-  // ground frame, into quads_.
+  // The quads to paint, in the car's ground frame, into quads_: for each line, left first, one
+  // per step of the path it is drawn along and one per tick, in the colours of the bands in
+  // `drawnBands_`.
   void layOut(const Style& style);
 
   SettingSwitch setting_{kSetting};
@@ -82,21 +78,14 @@ class GuideLines : public Component {
   GroundFrame frame_;
 
   // The path's poses depend only on the car's shape, its steering and its direction, so a
-  // prediction with the same three reuses them (and the box they sweep), re-measuring only
-  // the clearances; `poses_` counts the times they were worked out.
+  // prediction with the same three (the steering within kGuideSteerStep) reuses them (and the
+  // box they sweep), re-measuring only the clearances; `poses_` counts the times they were
+  // worked out.
   uint64_t poses_ = 0;
   CarFootprint posesFootprint_;
   Vec2 sweptLo_, sweptHi_;
-  struct LineShape {
-    std::vector<Corners> steps;
-    std::array<Corners, kGuideTicks.size()> ticks;
-  };
-  std::array<LineShape, 2> shapes_;  // left, right
-  uint64_t shapesOf_ = 0;            // the poses they were made for (0: none)
-  float shapesWidth_ = 0, shapesTick_ = 0;
 
-  // What is drawn: the quads (shapes_ in colour), which the ground markings place under the
-  // car as it is drawn. They follow from the poses, the style and the bands drawn
+  // What is drawn: the quads, which the ground markings place under the car as it is drawn. They follow from the poses, the style and the bands drawn
   // alone, so a prediction that leaves those three as they were (a car rolling on with its
   // steering held and nothing coming nearer, or standing still) keeps them.
   uint64_t predictions_ = 0;

@@ -38,6 +38,11 @@ CarFootprint footprintOf(const CarController& car);
 constexpr float kGuideLength = 8;
 constexpr float kGuideStep = 0.25f;
 constexpr std::array<float, 3> kGuideTicks = {1, 2, 3};
+// The lines are predicted again once the steering at the front wheels has moved this many
+// degrees from what they show: at 8 m out that moves them under 2 cm, less than the prediction
+// itself is true to (it leaves out the tyres' slip), and a steering that drifts with the speed
+// does not redraw them at every look.
+constexpr float kGuideSteerStep = 0.1f;
 // Under this much clearance (metres) the lines turn amber; at none they turn red.
 constexpr float kCloseClearance = 0.5f;
 // Clearances are looked for this far out from the body; anything farther counts as clear. A

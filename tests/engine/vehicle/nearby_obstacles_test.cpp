@@ -3,6 +3,7 @@
 // it, when the car moves, turns (the lines then sweep somewhere new) and backs up.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,8 @@ struct Own {
   engine::GuidePath path;
 };
 
-// What the car's aids would show with a query each, for its pose now.
+// What the car's aids would show with a query each, for its pose now (the lines for the
+// steering they were predicted for).
 Own ownQueries(DrivingWorld& w) {
   engine::PhysicsWorld& physics = engine::PhysicsWorld::of(w.t.world());
   const engine::CarController& car = w.controller();
@@ -52,7 +54,8 @@ Own ownQueries(DrivingWorld& w) {
   engine::sensorBounds(f, lo, hi);
   engine::outlinesAround(physics, body, frame, lo, hi, f.bottom, f.top, outlines);
   own.readings = engine::readSensors(f, outlines);
-  own.path = engine::predictGuidePath(f, car.steerAngle(), car.reversing());
+  const float steer = w.car().findComponent<engine::GuideLines>()->path().steerAngle;
+  own.path = engine::predictGuidePath(f, steer, car.reversing());
   engine::sweptBounds(own.path, f, lo, hi);
   engine::outlinesAround(physics, body, frame, lo, hi, f.bottom, f.top, outlines);
   engine::measureClearances(own.path, f, outlines);
@@ -99,6 +102,9 @@ TEST(SharedObstacleQuery, EachAidSeesWhatItsOwnQueryWouldAsTheCarMovesTurnsAndBa
         read += own.readings[s].has_value();
       }
       if (!linesLooked) continue;
+      EXPECT_LT(std::fabs(lines.path().steerAngle - w.controller().steerAngle()),
+                engine::kGuideSteerStep)
+          << leg.what << " step " << i;
       ASSERT_EQ(lines.path().samples.size(), own.path.samples.size());
       EXPECT_EQ(lines.path().firstTouch, own.path.firstTouch) << leg.what << " step " << i;
       touched += own.path.firstTouch >= 0;
