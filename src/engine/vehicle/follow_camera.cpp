@@ -166,10 +166,11 @@ void FollowCamera::measureTarget(GameObject& car) {
 }
 
 bool FollowCamera::overCar(Vec3 p, float margin) const {
-  const Vec3 local = target->worldToLocal().transformPoint(p);
-  const Vec3 s = target->lossyScale();
-  return std::fabs(local.x * s.x) < halfWidth_ + margin &&
-         std::fabs(local.z * s.z) < halfLength_ + margin && local.y * s.y < roof_ + roofClearance;
+  // In the car's own axes, in metres: the offset turned back by its rotation (a car is scaled,
+  // never sheared), without inverting its whole matrix, which changes at every step.
+  const Vec3 local = target->rotation().conjugate() * (p - target->position());
+  return std::fabs(local.x) < halfWidth_ + margin && std::fabs(local.z) < halfLength_ + margin &&
+         local.y < roof_ + roofClearance;
 }
 
 Vec3 FollowCamera::clearOfScenery(Vec3 aim, Vec3 wanted, Vec3 carPos, float carMargin) {
