@@ -23,18 +23,6 @@ Quat Quat::euler(Vec3 d) {
          angleAxis(d.z, Vec3::forward());
 }
 
-Quat Quat::operator*(Quat o) const {
-  return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y - x * o.z + y * o.w + z * o.x,
-          w * o.z + x * o.y - y * o.x + z * o.w, w * o.w - x * o.x - y * o.y - z * o.z};
-}
-
-Vec3 Quat::operator*(Vec3 v) const {
-  // v' = v + 2w(q x v) + 2 q x (q x v)
-  Vec3 q{x, y, z};
-  Vec3 t = cross(q, v) * 2.0f;
-  return v + t * w + cross(q, t);
-}
-
 Quat Quat::normalized() const {
   float len = std::sqrt(dot(*this, *this));
   if (!(len > 1e-12f)) return identity();

@@ -85,8 +85,17 @@ struct Quat {
   // right axis.
   static Quat lookRotation(Vec3 forward, Vec3 up = Vec3::up());
 
-  Quat operator*(Quat o) const;
-  Vec3 operator*(Vec3 v) const;  // rotates v
+  // Both are in line: the physics sync, the wheels, the camera and the motion smoothing use
+  // them many times a frame.
+  constexpr Quat operator*(Quat o) const {
+    return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y - x * o.z + y * o.w + z * o.x,
+            w * o.z + x * o.y - y * o.x + z * o.w, w * o.w - x * o.x - y * o.y - z * o.z};
+  }
+  constexpr Vec3 operator*(Vec3 v) const {  // rotates v: v + 2w(q x v) + 2 q x (q x v)
+    const Vec3 q{x, y, z};
+    const Vec3 t = cross(q, v) * 2.0f;
+    return v + t * w + cross(q, t);
+  }
   constexpr Quat conjugate() const { return {-x, -y, -z, w}; }
   Quat normalized() const;
   // Euler angles in degrees (0..360), the inverse of euler() up to equivalent angles.
