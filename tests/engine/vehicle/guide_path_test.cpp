@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
+#include <vector>
 
 #include "engine/vehicle/guide_path.h"
 
@@ -152,6 +154,98 @@ TEST(GuidePath, ClearanceBandsFollowWhatStandsBesideAndAcrossThePath) {
   engine::measureClearances(open, car, {});
   EXPECT_EQ(open.samples[5].leftClearance, inf);
   EXPECT_EQ(open.firstTouch, -1);
+}
+
+}  // namespace
+
+namespace {
+
+// Each sample's clearances the plain way: every obstacle against each half of the body at that
+// pose, in the body's axes, kept when within reach; nothing measured past the first touch.
+GuidePath measuredOneByOne(GuidePath p, const CarFootprint& car,
+                           const std::vector<GroundOutline>& obstacles) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float middle = (car.left + car.right) / 2;
+  p.firstTouch = -1;
+  for (size_t i = 0; i < p.samples.size(); ++i) {
+    GuidePath::Sample& s = p.samples[i];
+    if (p.firstTouch >= 0) {
+      s.leftClearance = s.rightClearance = 0;
+      continue;
+    }
+    const Vec2 right{s.forward.y, -s.forward.x};
+    float best[2] = {inf, inf};
+    for (const GroundOutline& o : obstacles) {
+      std::vector<Vec2> local;
+      for (Vec2 q : o.points) {
+        const Vec2 d = q - s.position;
+        local.push_back({d.x * right.x + d.y * right.y, d.x * s.forward.x + d.y * s.forward.y});
+      }
+      const float x0s[2] = {car.left, middle}, x1s[2] = {middle, car.right};
+      for (int h = 0; h < 2; ++h) {
+        const float gap = engine::gapToRectangle({x0s[h], car.back}, {x1s[h], car.front},
+                                                 local.data(), local.size(), o.radius,
+                                                 engine::kClearanceReach);
+        if (gap <= engine::kClearanceReach) best[h] = std::min(best[h], gap);
+      }
+    }
+    s.leftClearance = best[0];
+    s.rightClearance = best[1];
+    if (best[0] <= 0 || best[1] <= 0) p.firstTouch = static_cast<int>(i);
+  }
+  return p;
+}
+
+// What the search passes over (whole obstacles by their box, obstacles by their circle at a
+// pose, parts of the body beyond an obstacle's side) never changes a clearance: among scattered
+// posts, walls and turned boxes, forwards and backwards at many steering angles, every sample
+// reads what measuring each obstacle at each pose reads.
+TEST(GuidePath, ClearancesAreWhatEveryObstacleMeasuredAtEveryPoseGives) {
+  const CarFootprint car = saloon();
+  std::mt19937 random(20261225);
+  auto uniform = [&](float lo, float hi) {
+    return std::uniform_real_distribution<float>(lo, hi)(random);
+  };
+  int touched = 0, close = 0;
+  for (int scene = 0; scene < 60; ++scene) {
+    std::vector<GroundOutline> obstacles;
+    for (int k = 0; k < 12; ++k) {
+      const Vec2 c{uniform(-9, 9), uniform(-9, 11)};
+      const int kind = k % 3;
+      if (kind == 0) {  // a round post
+        obstacles.push_back({{c}, uniform(0.05f, 0.3f)});
+      } else {  // a box turned any way, a wall when long
+        const float a = uniform(0, 6.2832f), hx = uniform(0.1f, kind == 1 ? 0.6f : 4),
+                    hy = uniform(0.1f, 0.6f);
+        const Vec2 u{std::cos(a), std::sin(a)}, v{-u.y, u.x};
+        obstacles.push_back({{c + u * hx + v * hy, c - u * hx + v * hy, c - u * hx - v * hy,
+                              c + u * hx - v * hy},
+                             kind == 2 ? 0.0f : uniform(0, 0.05f)});
+      }
+    }
+    for (float steer : {-35.0f, -12.5f, -0.05f, 0.0f, 3.3f, 20.0f, 35.0f})
+      for (bool reversing : {false, true}) {
+        const GuidePath poses = engine::predictGuidePath(car, steer, reversing);
+        const GuidePath expected = measuredOneByOne(poses, car, obstacles);
+        Vec2 lo, hi;
+        engine::sweptBounds(poses, car, lo, hi);
+        GuidePath got = poses;
+        engine::measureClearances(got, car, obstacles, lo, hi);
+        ASSERT_EQ(got.firstTouch, expected.firstTouch) << scene << " " << steer << " " << reversing;
+        for (size_t i = 0; i < got.samples.size(); ++i) {
+          EXPECT_EQ(got.samples[i].leftClearance, expected.samples[i].leftClearance)
+              << scene << " " << steer << " " << reversing << " sample " << i;
+          EXPECT_EQ(got.samples[i].rightClearance, expected.samples[i].rightClearance)
+              << scene << " " << steer << " " << reversing << " sample " << i;
+          close += std::isfinite(expected.samples[i].leftClearance) &&
+                   expected.samples[i].leftClearance > 0;
+        }
+        touched += expected.firstTouch >= 0;
+      }
+  }
+  // The scenes are real tests of it: paths run into things and pass close by others.
+  EXPECT_GT(touched, 100);
+  EXPECT_GT(close, 100);
 }
 
 }  // namespace
