@@ -303,6 +303,8 @@ struct RayHit {
 // most in a step (four per car), so it is kept lean.
 bool closestRayHit(const btCollisionWorld& world, const btVector3& from, const btVector3& to,
                    int mask, const btCollisionObject* ignore, RayHit& hit);
+// A hit as the queries report it: `length` is the segment's, metres.
+PhysicsWorld::Hit hitOf(const PhysicsState& state, const RayHit& hit, float length);
 // The closest hit of a sphere of `radius` swept along the segment, likewise; `fraction` is how
 // far its centre gets before it touches.
 bool closestSphereHit(const btCollisionWorld& world, const btVector3& from, const btVector3& to,
@@ -346,7 +348,7 @@ class RegionSolids {
   struct Solid {
     const btCollisionObject* object;
     btVector3 lo, hi;
-    bool compound, searched;  // searched: its children are picked out by its tree
+    bool searched;            // its children are picked out by its (a compound's) tree
     btTransform inverse;      // a compound's pose inverted
     size_t first, count;      // in parts_
   };

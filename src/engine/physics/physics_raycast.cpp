@@ -227,6 +227,13 @@ struct SphereInBroadphase : btBroadphaseRayCallback {
   }
 };
 
+// The object of `proxy` when a query of `mask` lets it in and it is not `ignore`, else null.
+const btCollisionObject* queriedObject(const btBroadphaseProxy* proxy, int mask,
+                                       const btCollisionObject* ignore) {
+  const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+  return letsQueriesIn(proxy, mask) && object != ignore ? object : nullptr;
+}
+
 struct ObjectsInBox : btBroadphaseAabbCallback {
   int mask;
   const btCollisionObject* ignore;
@@ -236,8 +243,8 @@ struct ObjectsInBox : btBroadphaseAabbCallback {
       : mask(m), ignore(i), out(o) {}
 
   bool process(const btBroadphaseProxy* proxy) override {
-    auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    if (letsQueriesIn(proxy, mask) && object != ignore) out.push_back(object);
+    if (const btCollisionObject* object = queriedObject(proxy, mask, ignore))
+      out.push_back(object);
     return true;
   }
 };
@@ -316,9 +323,7 @@ void forLeavesMeeting(const btDbvt& tree, const btDbvtVolume& box, OnLeaf&& onLe
 
 const btCollisionObject* solidOf(const btDbvtNode* leaf, int mask,
                                  const btCollisionObject* ignore) {
-  const auto* proxy = static_cast<const btBroadphaseProxy*>(leaf->data);
-  const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-  return letsQueriesIn(proxy, mask) && object != ignore ? object : nullptr;
+  return queriedObject(static_cast<const btBroadphaseProxy*>(leaf->data), mask, ignore);
 }
 
 }  // namespace
@@ -390,7 +395,7 @@ void RegionSolids::prepare(const std::vector<const btCollisionObject*>& objects,
   for (const btCollisionObject* object : objects) {
     const btCollisionShape* shape = object->getCollisionShape();
     const btTransform& pose = object->getWorldTransform();
-    Solid s{object, {}, {}, false, false, {}, parts_.size(), 0};
+    Solid s{object, {}, {}, false, {}, parts_.size(), 0};
     // A static object's broadphase box is renewed whenever it is moved; a body may have moved
     // since its own was.
     const btBroadphaseProxy* proxy = object->getBroadphaseHandle();
@@ -402,7 +407,6 @@ void RegionSolids::prepare(const std::vector<const btCollisionObject*>& objects,
     }
     if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
       const auto* compound = static_cast<const btCompoundShape*>(shape);
-      s.compound = true;
       s.inverse = pose.inverse();
       // The children that may meet the region: all that may meet a segment inside it.
       compoundChildrenIn(*compound, pose, lo, hi, children_);

@@ -6,9 +6,8 @@
 #include "engine/physics/physics_internal.h"
 
 namespace engine {
-namespace {
 
-PhysicsWorld::Hit toHit(const PhysicsState& state, const RayHit& hit, float length) {
+PhysicsWorld::Hit hitOf(const PhysicsState& state, const RayHit& hit, float length) {
   ColliderRecord* rec = state.colliderOf(hit.object, hit.child);
   PhysicsWorld::Hit h;
   h.point = fromBullet(hit.point);
@@ -17,8 +16,6 @@ PhysicsWorld::Hit toHit(const PhysicsState& state, const RayHit& hit, float leng
   h.collider = rec ? rec->component : nullptr;
   return h;
 }
-
-}  // namespace
 
 PhysicsState& physicsStateOf(PhysicsWorld& physics) {
   return *physics.state_;
@@ -159,7 +156,7 @@ std::optional<PhysicsWorld::Hit> PhysicsWorld::raycast(Vec3 from, Vec3 to, uint3
   if (!closestRayHit(state_->dynamics, toBullet(from), toBullet(to), queryMaskOf(layers), nullptr,
                      hit))
     return std::nullopt;
-  return toHit(*state_, hit, distance(from, to));
+  return hitOf(*state_, hit, distance(from, to));
 }
 
 std::optional<PhysicsWorld::Hit> PhysicsWorld::sphereCast(Vec3 from, Vec3 to, float radius,
@@ -169,7 +166,7 @@ std::optional<PhysicsWorld::Hit> PhysicsWorld::sphereCast(Vec3 from, Vec3 to, fl
   if (!closestSphereHit(state_->dynamics, toBullet(from), toBullet(to), radius, queryMaskOf(layers),
                         hit))
     return std::nullopt;
-  return toHit(*state_, hit, distance(from, to));
+  return hitOf(*state_, hit, distance(from, to));
 }
 
 // --- For the vehicle module ---

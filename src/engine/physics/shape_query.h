@@ -38,7 +38,7 @@ void solidShapesIn(PhysicsWorld& physics, Vec3 lo, Vec3 hi, const Rigidbody* ign
 
 class NearbySolids;
 
-// solidShapesIn for a caller that asks of nearby regions step after step (a car's driving
+// solidShapesIn for a caller that asks of nearby regions again and again (a car's driving
 // aids): the same shapes in the same order, with the scenery that has settled looked up once
 // for a region a little larger and kept while the asks stay inside it and nothing settles,
 // wakes or is reshaped.

@@ -49,7 +49,7 @@ bool outlineOf(const SolidShape& shape, const GroundFrame& frame, float bottom, 
 // The outlines of the solid shapes (triggers never) that lie within the rectangle `lo`..`hi` of
 // `frame` and between `bottom` and `top` metres above its ground, leaving out `ignore`'s body.
 // `out` is replaced (the storage of its outlines reused, so a frame's call allocates nothing).
-// A caller that asks step after step near the same place passes `nearby`, which finds the same
+// A caller that asks again and again near the same place passes `nearby`, which finds the same
 // shapes with less looked up.
 void outlinesAround(PhysicsWorld& physics, const Rigidbody* ignore, const GroundFrame& frame,
                     Vec2 lo, Vec2 hi, float bottom, float top, std::vector<GroundOutline>& out,

@@ -20,7 +20,7 @@ namespace {
 
 Vec2 unit(Vec2 v) {
   // The length as the C library's hypotf works it out, in double (where the squares are
-  // exact), the same bits without a call per side of every quad.
+  // exact), without the call.
   const auto len = static_cast<float>(
       std::sqrt(static_cast<double>(v.x) * v.x + static_cast<double>(v.y) * v.y));
   return len > 1e-6f ? v * (1.0f / len) : Vec2{0, 1};

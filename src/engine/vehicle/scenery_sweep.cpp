@@ -107,13 +107,7 @@ std::optional<PhysicsWorld::Hit> ScenerySweep::cast(PhysicsWorld& physics, Vec3 
   if (!closestSphereHit(walk_->world, toBullet(from), toBullet(to), radius, queryMaskOf(layers),
                         hit))
     return std::nullopt;
-  ColliderRecord* rec = state.colliderOf(hit.object, hit.child);
-  PhysicsWorld::Hit h;
-  h.point = fromBullet(hit.point);
-  h.normal = fromBullet(hit.normal);
-  h.distance = hit.fraction * distance(from, to);
-  h.collider = rec ? rec->component : nullptr;
-  return h;
+  return hitOf(state, hit, distance(from, to));
 }
 
 }  // namespace engine

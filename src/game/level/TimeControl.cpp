@@ -50,10 +50,9 @@ void TimeControl::update() {
     timeOfEach -= world().time().deltaTime();
     // The label changes about once a second; it is written out only then.
     const CountdownShown shown = countdownShown(timeOfEach);
-    if (!labelKnown_ || shown != labelShows_) {
+    if (shown != labelShows_) {
       label_ = countdownLabel(shown);
       labelShows_ = shown;
-      labelKnown_ = true;
     }
     if (levelTime->text != label_) levelTime->text = label_;
   }

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "engine/core/component.h"
@@ -47,10 +48,9 @@ class TimeControl : public engine::Component {
 
   int32_t checkLevel = 0;  // the stored "level", read at start-up
   float timeOfEach = 0;    // remaining seconds of scaled game time
-  // The label last written out and what it shows.
+  // The label last written out and what it shows (nothing before the first).
   std::string label_;
-  CountdownShown labelShows_;
-  bool labelKnown_ = false;
+  std::optional<CountdownShown> labelShows_;
 };
 
 // The countdown label for `secondsLeft` >= 0: whole minutes (fraction dropped), ":", then the
