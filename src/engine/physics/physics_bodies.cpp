@@ -3,6 +3,7 @@
 #include <BulletCollision/CollisionShapes/btTriangleMesh.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "engine/core/game_object.h"
@@ -95,7 +96,11 @@ void DynamicsWorld::createPredictiveContacts(btScalar timeStep) {
     m_nonStaticRigidBodies[i]->setHitFraction(1);
 }
 
-PhysicsState::PhysicsState() {
+namespace {
+std::atomic<uint64_t> statesMade{0};
+}  // namespace
+
+PhysicsState::PhysicsState() : serial(++statesMade) {
   dynamics.setGravity(btVector3(0, -9.81f, 0));
   // Static scenery only moves when a script moves its object, and then its box is updated
   // on the spot; sleeping bodies keep theirs. This saves a pass over every object per step.

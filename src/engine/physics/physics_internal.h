@@ -195,6 +195,9 @@ struct PhysicsState {
   PhysicsState& operator=(const PhysicsState&) = delete;
 
   World* world = nullptr;
+  // Tells this state from one made later at the same address (PhysicsWorld::renewIfEmpty), for
+  // what is kept of its broadphase between calls.
+  const uint64_t serial;
   btDefaultCollisionConfiguration configuration;
   TriggerlessDispatcher dispatcher{&configuration};
   btDbvtBroadphase broadphase;
@@ -359,17 +362,34 @@ class RegionSolids {
   std::vector<int> children_;  // scratch
 };
 
+// The settled set of Bullet's broadphase (what has not moved for a couple of steps: scenery,
+// sleeping bodies) as it stood when a caller listed some of its leaves, for telling whether the
+// list still holds: the same leaves, each with the same box and place in the tree.
+//
+// A change to the set shows for good, however long ago it was looked at: a leaf leaves it only
+// by being taken out (one leaf fewer), and a leaf settling into it sets Bullet to reshape the
+// tree for some steps (`holds` is false meanwhile), and every such pass moves the tree's pass
+// count on. So a caller may look at every step, or every few, or every frame.
+class SettledStamp {
+ public:
+  // The set as it stands now; holds nothing while Bullet is still reshaping it, as its order
+  // may then change from one step to the next.
+  static SettledStamp of(const btDbvtBroadphase& broadphase);
+  bool holds(const btDbvtBroadphase& broadphase) const;
+
+ private:
+  bool valid_ = false;
+  const btDbvt* settled_ = nullptr;
+  int leaves_ = 0;
+  unsigned passes_ = 0;
+};
+
 // solidObjectsIn for a caller that asks of nearby regions step after step (a car's wheels):
 // the same objects in the same order. Bullet's broadphase keeps what has not moved for a
 // couple of steps (scenery, sleeping bodies) in a set of its own, listed after the moving set;
 // that set is searched once for a region kMargin larger all round, and the objects found are
-// kept for every region inside it, until the set changes (something settles into it, leaves
-// it, or Bullet reshapes its tree). The moving set is searched every time.
-//
-// A change to the set shows for good, however long ago it was asked: a leaf leaves it only by
-// being taken out (one leaf fewer), and a leaf settling into it sets Bullet to reshape the tree
-// for some steps (nothing is kept meanwhile), and every such pass moves the tree's pass count on.
-// So a caller may ask at every step, or every few.
+// kept for every region inside it while its SettledStamp holds. The moving set is searched
+// every time.
 class NearbySolids {
  public:
   static constexpr btScalar kMargin = 1;  // metres
@@ -386,10 +406,7 @@ class NearbySolids {
              int mask, const btCollisionObject* ignore) const;
 
   std::vector<Kept> kept_;  // in the settled set's order
-  bool valid_ = false;
-  const btDbvt* settled_ = nullptr;
-  int leaves_ = 0;  // the settled set's leaves and reshaping passes when it was searched
-  unsigned passes_ = 0;
+  SettledStamp stamp_;      // the set when it was searched
   int mask_ = 0;
   const btCollisionObject* ignore_ = nullptr;
   btVector3 keptLo_{0, 0, 0}, keptHi_{0, 0, 0};

@@ -328,14 +328,27 @@ const btCollisionObject* solidOf(const btDbvtNode* leaf, int mask,
 
 }  // namespace
 
+SettledStamp SettledStamp::of(const btDbvtBroadphase& broadphase) {
+  const btDbvt& settled = broadphase.m_sets[1];
+  SettledStamp s;
+  s.valid_ = broadphase.m_fixedleft == 0;
+  s.settled_ = &settled;
+  s.leaves_ = settled.m_leaves;
+  s.passes_ = settled.m_opath;
+  return s;
+}
+
+bool SettledStamp::holds(const btDbvtBroadphase& broadphase) const {
+  const btDbvt& settled = broadphase.m_sets[1];
+  return valid_ && settled_ == &settled && broadphase.m_fixedleft == 0 &&
+         settled.m_leaves == leaves_ && settled.m_opath == passes_;
+}
+
 bool NearbySolids::keeps(const btDbvtBroadphase& broadphase, const btVector3& lo,
                          const btVector3& hi, int mask, const btCollisionObject* ignore) const {
-  const btDbvt& settled = broadphase.m_sets[1];
-  return valid_ && settled_ == &settled &&
-         broadphase.m_fixedleft == 0 && settled.m_leaves == leaves_ && settled.m_opath == passes_ &&
-         mask == mask_ && ignore == ignore_ && lo.x() >= keptLo_.x() && lo.y() >= keptLo_.y() &&
-         lo.z() >= keptLo_.z() && hi.x() <= keptHi_.x() && hi.y() <= keptHi_.y() &&
-         hi.z() <= keptHi_.z();
+  return stamp_.holds(broadphase) && mask == mask_ && ignore == ignore_ && lo.x() >= keptLo_.x() &&
+         lo.y() >= keptLo_.y() && lo.z() >= keptLo_.z() && hi.x() <= keptHi_.x() &&
+         hi.y() <= keptHi_.y() && hi.z() <= keptHi_.z();
 }
 
 void NearbySolids::find(const btDbvtBroadphase& broadphase, const btVector3& lo,
@@ -350,18 +363,15 @@ void NearbySolids::find(const btDbvtBroadphase& broadphase, const btVector3& lo,
   const bool keep = keeps(broadphase, lo, hi, mask, ignore);
   if (!keep) {
     kept_.clear();
-    // While Bullet is still reshaping the settled set's tree its order may change from one
-    // step to the next: nothing is kept then.
-    valid_ = broadphase.m_fixedleft == 0;
+    stamp_ = SettledStamp::of(broadphase);
+    // Nothing is kept while the stamp cannot hold: the region searched is the one asked of.
+    const bool keeping = stamp_.holds(broadphase);
     const btVector3 margin(kMargin, kMargin, kMargin);
-    keptLo_ = valid_ ? lo - margin : lo;
-    keptHi_ = valid_ ? hi + margin : hi;
+    keptLo_ = keeping ? lo - margin : lo;
+    keptHi_ = keeping ? hi + margin : hi;
     forLeavesMeeting(settled, btDbvtVolume::FromMM(keptLo_, keptHi_), [&](const btDbvtNode* leaf) {
       if (const btCollisionObject* o = solidOf(leaf, mask, ignore)) kept_.push_back({leaf, o});
     });
-    settled_ = &settled;
-    leaves_ = settled.m_leaves;
-    passes_ = settled.m_opath;
     mask_ = mask;
     ignore_ = ignore;
   }

@@ -41,14 +41,64 @@ struct ToQuery : btDbvt::ICollide {
 
 // A broadphase that answers a sweep's walk from another one, `real`, which holds the objects.
 struct ScenerySweep::Walk : btDbvtBroadphase {
+  // The settled set's leaves are listed for a region this much larger all round than the sweep
+  // asked about, and the list serves every sweep inside that region while the set stands as it
+  // was (a camera moves a few centimetres a frame).
+  static constexpr btScalar kMargin = 2;  // metres
+
   btDbvtBroadphase* real = nullptr;
+  uint64_t realSerial = 0;                         // the PhysicsState `real` is in
   btCollisionWorld world{nullptr, this, nullptr};  // what closestSphereHit walks through
   btAlignedObjectArray<const btDbvtNode*> stack;
-  std::vector<std::pair<uint64_t, btBroadphaseProxy*>> fixedMet;  // scratch, by walk order
+
+  // The settled set's leaves whose boxes meet keptLo..keptHi, in the order a walk down its tree
+  // meets them; `listed` false when the list cannot stand for the set (Bullet's own walk
+  // answers then).
+  struct Kept {
+    uint64_t key;
+    btDbvtProxy* proxy;
+  };
+  std::vector<Kept> kept;
+  bool listed = false;
+  uint64_t listedSerial = 0;
+  SettledStamp stamp;
+  btVector3 keptLo{0, 0, 0}, keptHi{0, 0, 0};
+  std::vector<btBroadphaseProxy*> fixedMet;  // scratch, in walk order
+
+  void list(const btVector3& lo, const btVector3& hi) {
+    btDbvt& fixed = real->m_sets[FIXED_SET];
+    stamp = SettledStamp::of(*real);
+    listedSerial = realSerial;
+    // While Bullet reshapes the set nothing is kept from one sweep to the next: only what this
+    // one asks about is listed.
+    const btScalar grow = stamp.holds(*real) ? kMargin : 0;
+    keptLo = lo - btVector3(grow, grow, grow);
+    keptHi = hi + btVector3(grow, grow, grow);
+    const btDbvtVolume region = btDbvtVolume::FromMM(keptLo, keptHi);
+    kept.clear();
+    int count = 0;
+    bool ordered = true;
+    for (btDbvtProxy* p = real->m_stageRoots[STAGECOUNT]; p; p = p->links[1]) {
+      ++count;
+      if (!Intersect(p->leaf->volume, region)) continue;
+      uint64_t key = 0;
+      ordered = ordered && walkOrderKey(p->leaf, key);
+      kept.push_back({key, p});
+    }
+    // The list is the fixed set (each proxy there is on it); should it ever not be, or the
+    // order not fit the bits, Bullet's own walk answers.
+    listed = count == fixed.m_leaves && ordered;
+    std::sort(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) { return a.key < b.key; });
+  }
+
+  bool keeps(const btVector3& lo, const btVector3& hi) const {
+    return listedSerial == realSerial && stamp.holds(*real) && lo.x() >= keptLo.x() &&
+           lo.y() >= keptLo.y() && lo.z() >= keptLo.z() && hi.x() <= keptHi.x() &&
+           hi.y() <= keptHi.y() && hi.z() <= keptHi.z();
+  }
 
   void rayTest(const btVector3& from, const btVector3& to, btBroadphaseRayCallback& query,
                const btVector3& aabbMin, const btVector3& aabbMax) override {
-    btDbvt& fixed = real->m_sets[FIXED_SET];
     // The fixed set's leaves the walk would visit: those whose box, grown by the sweep's, the
     // segment meets (btRayAabb2, as the walk tests it; a leaf it lets through has every node
     // above it let through too, as each holds the boxes below it). The box test before it
@@ -61,37 +111,30 @@ struct ScenerySweep::Walk : btDbvtBroadphase {
                                      btFabs(hi.y()), btFabs(hi.z())});
     const btScalar margin = btScalar(0.01) + reach * btScalar(1e-4);
     const btVector3 m(margin, margin, margin);
-    const btDbvtVolume near = btDbvtVolume::FromMM(lo + aabbMin - m, hi + aabbMax + m);
+    const btVector3 nearLo = lo + aabbMin - m, nearHi = hi + aabbMax + m;
+    if (!keeps(nearLo, nearHi)) list(nearLo, nearHi);
+    if (!listed) {
+      real->rayTest(from, to, query, aabbMin, aabbMax);
+      return;
+    }
+    const btDbvtVolume near = btDbvtVolume::FromMM(nearLo, nearHi);
     fixedMet.clear();
-    int listed = 0;
-    bool ordered = true;
-    for (btDbvtProxy* p = real->m_stageRoots[STAGECOUNT]; p; p = p->links[1]) {
-      ++listed;
-      const btDbvtVolume& box = p->leaf->volume;
+    for (const Kept& k : kept) {
+      const btDbvtVolume& box = k.proxy->leaf->volume;
       if (!Intersect(box, near)) continue;
       const btVector3 bounds[2] = {box.Mins() - aabbMax, box.Maxs() - aabbMin};
       btScalar tmin = 1;
       if (!btRayAabb2(from, query.m_rayDirectionInverse, query.m_signs, bounds, tmin, 0,
                       query.m_lambda_max))
         continue;
-      uint64_t key = 0;
-      ordered = ordered && walkOrderKey(p->leaf, key);
-      fixedMet.emplace_back(key, p);
-    }
-    // The list is the fixed set (each proxy there is on it); should it ever not be, or the
-    // order not fit the bits, Bullet's own walk answers.
-    if (listed != fixed.m_leaves || !ordered) {
-      real->rayTest(from, to, query, aabbMin, aabbMax);
-      return;
+      fixedMet.push_back(k.proxy);
     }
     // Bullet walks the moving set first, then the fixed one.
     ToQuery toQuery(query);
     btDbvt& moving = real->m_sets[DYNAMIC_SET];
     moving.rayTestInternal(moving.m_root, from, to, query.m_rayDirectionInverse, query.m_signs,
                            query.m_lambda_max, aabbMin, aabbMax, stack, toQuery);
-    std::sort(fixedMet.begin(), fixedMet.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& [key, proxy] : fixedMet) query.process(proxy);
+    for (btBroadphaseProxy* proxy : fixedMet) query.process(proxy);
   }
 };
 
@@ -103,6 +146,7 @@ std::optional<PhysicsWorld::Hit> ScenerySweep::cast(PhysicsWorld& physics, Vec3 
   physics.flushPending();
   PhysicsState& state = physicsStateOf(physics);
   walk_->real = &state.broadphase;
+  walk_->realSerial = state.serial;
   RayHit hit;
   if (!closestSphereHit(walk_->world, toBullet(from), toBullet(to), radius, queryMaskOf(layers),
                         hit))

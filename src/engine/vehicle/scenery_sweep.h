@@ -4,11 +4,12 @@
 //
 // Bullet keeps the colliders that have stopped moving (almost all of a level) in a tree of their
 // own and walks it from the top for every query, testing the sweep against most of its boxes.
-// Here that tree's leaves are read from its flat list instead, and a cheap box test (with a
+// Here the leaves of that tree near the sweep are listed from its flat list, in the order the
+// walk would meet them, and the list is kept for the sweeps of the next frames while they stay
+// inside the region it was made for and the tree stands as it was. A cheap box test (with a
 // margin, so it never turns away a leaf the walk would visit) leaves only the few the sweep
-// comes near for the walk's own test; those go to the same narrow test in the order the walk
-// would have met them, so ties go the same way. The tree of moving things is walked as Bullet
-// walks it.
+// comes near for the walk's own test; those go to the same narrow test in the walk's order, so
+// ties go the same way. The tree of moving things is walked as Bullet walks it.
 #pragma once
 
 #include <cstdint>

@@ -5,6 +5,7 @@
 // and go.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -113,6 +114,37 @@ struct SceneryCast : ::testing::Test {
     }
     cast += casts;
   }
+  // Sweeps from a point that wanders a little from one cast to the next about `centre`, as a
+  // follow camera's do from frame to frame, so that what the sweep keeps of one serves the next.
+  void wanderAgree(Vec3 centre, int casts) {
+    for (int i = 0; i < casts; ++i) {
+      wander =
+          wander + Vec3{uniform(-0.15f, 0.15f), uniform(-0.05f, 0.05f), uniform(-0.15f, 0.15f)};
+      wander = {std::clamp(wander.x, -4.0f, 4.0f), std::clamp(wander.y, 0.3f, 3.0f),
+                std::clamp(wander.z, -4.0f, 4.0f)};
+      // Across the patch's crate and post towards a place going slowly round them.
+      heading += uniform(0, 0.05f);
+      const Vec3 from = centre + wander;
+      const Vec3 to = centre + Vec3{4 * std::sin(heading), uniform(0.3f, 1), 4 * std::cos(heading)};
+      const auto want = physics().sphereCast(from, to, 0.3f);
+      const auto got = sweep.cast(physics(), from, to, 0.3f);
+      ASSERT_EQ(got.has_value(), want.has_value()) << "wandering cast " << i;
+      ++cast;
+      if (!want) continue;
+      ++hits;
+      ASSERT_TRUE(sameBits(got->distance, want->distance)) << "wandering cast " << i;
+      ASSERT_TRUE(sameBits(got->point, want->point)) << "wandering cast " << i;
+      ASSERT_EQ(got->collider, want->collider) << "wandering cast " << i;
+    }
+  }
+  Vec3 wander{0, 1.5f, 0};
+  float heading = 0;
+  // The middle of the patch the n-th pieces stand in.
+  static Vec3 patchOf(int n) {
+    return {32.0f * static_cast<float>(n / 12 - 6) + 10, 0,
+            32.0f * static_cast<float>(n % 12 - 6) + 10};
+  }
+
   int cast = 0, hits = 0;  // over the test
   // Enough casts met something for the comparison to mean anything.
   void TearDown() override { EXPECT_GT(hits, cast / 20); }
@@ -144,9 +176,13 @@ TEST_F(SceneryCast, GivesThePhysicsAnswerBitForBit) {
   tiesAgree();
 }
 
+// Bullet reshapes its fixed tree for a while after pieces settle into it, and the sweep keeps
+// nothing meanwhile; by this many steps a yard's tree stands still.
+constexpr int kSettled = 300;
+
 TEST_F(SceneryCast, FollowsPiecesThatMoveComeAndGo) {
   t.loadSceneText("yard", R"({"objects": [)" + yard() + "]}");
-  t.frames(20, 0.02f);
+  t.frames(kSettled, 0.02f);
   castsAgree(300);
   // Movers driven along, a crate carried off, a post hidden and shown again, another hidden:
   // each changes which of Bullet's trees holds what.
@@ -163,6 +199,43 @@ TEST_F(SceneryCast, FollowsPiecesThatMoveComeAndGo) {
   }
   t.frames(20, 0.02f);
   castsAgree(1000);
+}
+
+// The sweep keeps what it found of the settled pieces for the sweeps that follow; a crate put
+// down in its way, which settles among them a couple of steps later, must still be met, and
+// so must the way once it is carried off again.
+TEST_F(SceneryCast, SeesPiecesSettleAndLeaveWhereItKeepsLooking) {
+  t.loadSceneText("yard", R"({"objects": [)" + yard() + "]}");
+  t.frames(kSettled, 0.02f);
+  const Vec3 from = patchOf(0) + Vec3{-6, 1, -9}, to = patchOf(0) + Vec3{-6, 1, -3};
+  engine::GameObject* crate = t.world().findPath("Crate7");
+  const Vec3 home = crate->position();
+  for (int frame = 0; frame < 120; ++frame) {
+    if (frame == 10) crate->setPosition(patchOf(0) + Vec3{-6, 0.6f, -6});
+    if (frame == 70) crate->setPosition(home);
+    t.frames(1, 0.02f);
+    for (int i = 0; i < 3; ++i) {
+      const Vec3 nudge{0.01f * static_cast<float>(i), 0, 0};
+      const auto want = physics().sphereCast(from + nudge, to + nudge, 0.3f);
+      const auto got = sweep.cast(physics(), from + nudge, to + nudge, 0.3f);
+      ++cast;
+      ASSERT_EQ(got.has_value(), want.has_value()) << "frame " << frame;
+      if (!want) continue;
+      ++hits;
+      ASSERT_TRUE(sameBits(got->distance, want->distance)) << "frame " << frame;
+      ASSERT_EQ(got->collider, want->collider) << "frame " << frame;
+    }
+  }
+}
+
+// A scene built again makes the physics afresh, maybe where the old one was and with as many
+// settled pieces: nothing the sweep kept of the old one may be taken for the new one's.
+TEST_F(SceneryCast, KeepsNothingOfAWorldBuiltAgain) {
+  for (int build = 0; build < 3; ++build) {
+    t.loadSceneText("yard", R"({"objects": [)" + yard() + "]}");
+    t.frames(kSettled, 0.02f);
+    wanderAgree(patchOf(40), 150);
+  }
 }
 
 }  // namespace
