@@ -399,7 +399,7 @@ class NearbySolids {
 
  private:
   struct Kept {
-    const btDbvtNode* leaf;
+    btDbvtVolume box;  // its leaf's, which stays as it is while the stamp holds
     const btCollisionObject* object;
   };
   bool keeps(const btDbvtBroadphase& broadphase, const btVector3& lo, const btVector3& hi,

@@ -370,13 +370,14 @@ void NearbySolids::find(const btDbvtBroadphase& broadphase, const btVector3& lo,
     keptLo_ = keeping ? lo - margin : lo;
     keptHi_ = keeping ? hi + margin : hi;
     forLeavesMeeting(settled, btDbvtVolume::FromMM(keptLo_, keptHi_), [&](const btDbvtNode* leaf) {
-      if (const btCollisionObject* o = solidOf(leaf, mask, ignore)) kept_.push_back({leaf, o});
+      if (const btCollisionObject* o = solidOf(leaf, mask, ignore))
+        kept_.push_back({leaf->volume, o});
     });
     mask_ = mask;
     ignore_ = ignore;
   }
   for (const Kept& k : kept_)
-    if (Intersect(k.leaf->volume, box)) out.push_back(k.object);
+    if (Intersect(k.box, box)) out.push_back(k.object);
 }
 
 bool closestRayHitAmong(const std::vector<const btCollisionObject*>& candidates,

@@ -52,11 +52,12 @@ struct ScenerySweep::Walk : btDbvtBroadphase {
   btAlignedObjectArray<const btDbvtNode*> stack;
 
   // The settled set's leaves whose boxes meet keptLo..keptHi, in the order a walk down its tree
-  // meets them; `listed` false when the list cannot stand for the set (Bullet's own walk
-  // answers then).
+  // meets them, each with its box (which stays as it is while the stamp holds); `listed` false
+  // when the list cannot stand for the set (Bullet's own walk answers then).
   struct Kept {
     uint64_t key;
     btDbvtProxy* proxy;
+    btDbvtVolume box;
   };
   std::vector<Kept> kept;
   bool listed = false;
@@ -83,7 +84,7 @@ struct ScenerySweep::Walk : btDbvtBroadphase {
       if (!Intersect(p->leaf->volume, region)) continue;
       uint64_t key = 0;
       ordered = ordered && walkOrderKey(p->leaf, key);
-      kept.push_back({key, p});
+      kept.push_back({key, p, p->leaf->volume});
     }
     // The list is the fixed set (each proxy there is on it); should it ever not be, or the
     // order not fit the bits, Bullet's own walk answers.
@@ -120,7 +121,7 @@ struct ScenerySweep::Walk : btDbvtBroadphase {
     const btDbvtVolume near = btDbvtVolume::FromMM(nearLo, nearHi);
     fixedMet.clear();
     for (const Kept& k : kept) {
-      const btDbvtVolume& box = k.proxy->leaf->volume;
+      const btDbvtVolume& box = k.box;
       if (!Intersect(box, near)) continue;
       const btVector3 bounds[2] = {box.Mins() - aabbMax, box.Maxs() - aabbMin};
       btScalar tmin = 1;
