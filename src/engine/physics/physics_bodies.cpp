@@ -105,6 +105,12 @@ PhysicsState::PhysicsState() : serial(++statesMade) {
   // Static scenery only moves when a script moves its object, and then its box is updated
   // on the spot; sleeping bodies keep theirs. This saves a pass over every object per step.
   dynamics.setForceUpdateAllAabbs(false);
+  // A moving body's box is kept in the broadphase with a 5 cm margin; each step it outgrows
+  // that, Bullet puts it back in the tree and looks for its pairs in both trees at once. A car at
+  // parking pace outgrew it nearly every step. Grown ahead by a tenth of its half-size in the
+  // way it moves, the box is put back every few steps; the few pairs found a little early cost
+  // the near phase less than the searches saved.
+  broadphase.m_prediction = 0.1f;
   // The solver stops iterating once no contact's impulse changes by more than 1 mN s in a pass.
   // Resting contacts start from last step's impulses and settle in a pass or two, so most of
   // the ten passes did nothing; for a 10 kg box the error left is under 0.1 mm/s.
