@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "engine/core/same_bits.h"
@@ -85,11 +86,15 @@ struct Search {
       enter(next + 1, {room.x0, std::max(room.y0, k.y1), room.x1, room.y1});
       return;
     }
-    weigh(room);
+    if (fullRooms)
+      listIfFull(room);
+    else
+      weigh(room);
   }
 
   void enter(std::size_t next, const Span& room) {
     if (room.x1 - room.x0 <= 0 || room.y1 - room.y0 <= 0) return;
+    if (fullRooms) return run(next, room);
     if (found && cannotBeat(room)) return;
     if (knownMove >= 0 && cannotBeat(room, 1, knownMove)) return;
     run(next, room);
@@ -98,6 +103,26 @@ struct Search {
   // How far a full-size fit is known to be at most (ClearFitter's), for leaving out rooms
   // that cannot come as near; negative when none is known.
   float knownMove = -1;
+
+  // When set, nothing is weighed or left out: the rooms that hold the box at its full size are
+  // listed instead, in the walk's order, but for those inside one listed before them. Such a
+  // room puts the box no nearer than the one holding it, which comes first and so wins a tie.
+  // That holds for rounded sums as well as exact ones only while the inner room is clearly
+  // wider and taller than the box, so a room the box just fits is kept whatever holds it.
+  // The rooms are kept as x0, y0, x1, y1 each.
+  std::vector<float>* fullRooms = nullptr;
+
+  void listIfFull(const Span& room) {
+    const float rw = room.x1 - room.x0, rh = room.y1 - room.y0;
+    if (std::min({1.0f, rw / box.w, rh / box.h}) != 1) return;
+    std::vector<float>& rooms = *fullRooms;
+    if (rw >= box.w * (1 + 1e-4f) && rh >= box.h * (1 + 1e-4f))
+      for (std::size_t i = 0; i < rooms.size(); i += 4)
+        if (rooms[i] <= room.x0 && rooms[i + 1] <= room.y0 && rooms[i + 2] >= room.x1 &&
+            rooms[i + 3] >= room.y1)
+          return;
+    rooms.insert(rooms.end(), {room.x0, room.y0, room.x1, room.y1});
+  }
 };
 
 // Every box that can matter, grown by the gap and nearest the box's centre first when there are
@@ -165,6 +190,55 @@ ClearFit search(const UiBox& box, const Prepared& p, const UiBox& area, float kn
   return search.found ? search.best : ClearFit{};
 }
 
+// The rooms the search could weigh that hold the box at its full size and can win (see
+// Search::fullRooms), in the walk's order.
+void listFullRooms(const UiBox& box, const Prepared& p, const UiBox& area,
+                   std::vector<float>& out) {
+  out.clear();
+  Search walk{std::span<const Span>(p.spans, p.count), box, 0, 0, {}, 0, false, -1, &out};
+  walk.enter(0, {area.x, area.y, area.x + area.w, area.y + area.h});
+}
+
+// The search's answer when the full-size rooms that can win are known and no room is nearly
+// full size: those beat every smaller room, so the first of the nearest of them wins, the box
+// moved into it as weigh moves it. Distances are compared squared in double first (a loop
+// without turns), and only the rooms within rounding of the nearest take the search's own
+// hypot, so that ties fall as they do there.
+ClearFit nearestFullRoom(const UiBox& box, const std::vector<float>& rooms) {
+  const float cx = box.x + box.w / 2, cy = box.y + box.h / 2;
+  const float w = box.w * 1.0f, h = box.h * 1.0f;
+  const auto placed = [&](std::size_t i, float& nx, float& ny) {
+    nx = std::clamp(cx, rooms[i] + w / 2, rooms[i + 2] - w / 2);
+    ny = std::clamp(cy, rooms[i + 1] + h / 2, rooms[i + 3] - h / 2);
+  };
+  double nearest = std::numeric_limits<double>::infinity();
+  for (std::size_t i = 0; i < rooms.size(); i += 4) {
+    float nx, ny;
+    placed(i, nx, ny);
+    const double dx = nx - cx, dy = ny - cy;
+    nearest = std::min(nearest, dx * dx + dy * dy);
+  }
+  // hypot is within an ulp or so of the true distance, so a room it puts at or under the
+  // nearest one's is within a few parts in ten million of it, squared.
+  const double within = nearest * (1 + 1e-5);
+  ClearFit best;
+  float bestMove = 0;
+  bool found = false;
+  for (std::size_t i = 0; i < rooms.size(); i += 4) {
+    float nx, ny;
+    placed(i, nx, ny);
+    const double dx = nx - cx, dy = ny - cy;
+    if (dx * dx + dy * dy > within) continue;
+    const float move = std::hypot(nx - cx, ny - cy);
+    if (!found || move < bestMove) {
+      best = {{nx - cx, ny - cy}, 1.0f};
+      bestMove = move;
+      found = true;
+    }
+  }
+  return best;
+}
+
 // Whether some room the search could weigh is within kSameScale or so of full size without
 // being full size: its edges are the area's and the spans', so its width is the distance from
 // an area's or a span's left edge (x0, or a span's x1) to a right one (x1, or a span's x0).
@@ -206,6 +280,7 @@ ClearFit fitClear(const UiBox& box, std::span<const UiBox> keepOut, const UiBox&
 }
 
 struct ClearFitterSearch {
+  static ClearFit fit(ClearFitter& f, const UiBox& box, const Prepared& p, const UiBox& area);
   // How far from the box's centre a full-size fit is known to be at most, or -1.
   static float knownMove(ClearFitter& f, const UiBox& box, const Prepared& p, const UiBox& area);
 };
@@ -220,16 +295,44 @@ ClearFit ClearFitter::fit(const UiBox& box, std::span<const UiBox> keepOut, cons
   ClearFit fit;
   if (box.w > 0 && box.h > 0) {
     const Prepared p = prepare(box, keepOut, area, gap);
-    if (!p.alreadyClear)
-      fit = search(box, p, area, ClearFitterSearch::knownMove(*this, box, p, area));
+    if (!p.alreadyClear) fit = ClearFitterSearch::fit(*this, box, p, area);
   }
   known_ = true;
   lastBox_ = box;
   lastArea_ = area;
   lastGap_ = gap;
-  lastKeepOut_.assign(keepOut.begin(), keepOut.end());
+  if (!sameHud) lastKeepOut_.assign(keepOut.begin(), keepOut.end());
   last_ = fit;
   return fit;
+}
+
+ClearFit ClearFitterSearch::fit(ClearFitter& f, const UiBox& box, const Prepared& p,
+                                const UiBox& area) {
+  // The rooms depend only on the spans, the area and the box's size: whether one is nearly but
+  // not quite full size is worked out when they change, and the full-size ones are listed once
+  // they are seen twice running (a HUD that changed every frame would not repay the listing).
+  static_assert(sizeof(Span) == 4 * sizeof(float));
+  const std::size_t floats = p.count * 4;
+  const float w = box.w, h = box.h;
+  const bool sameRooms =
+      f.roomsChecked_ && f.checkedSpans_.size() == floats &&
+      (floats == 0 || std::memcmp(f.checkedSpans_.data(), p.spans, floats * sizeof(float)) == 0) &&
+      sameBits(area, f.checkedArea_) && sameBits(w, f.checkedW_) && sameBits(h, f.checkedH_);
+  if (!sameRooms) {
+    f.roomsChecked_ = true;
+    f.checkedSpans_.resize(floats);
+    if (floats) std::memcpy(f.checkedSpans_.data(), p.spans, floats * sizeof(float));
+    f.checkedArea_ = area;
+    f.checkedW_ = w;
+    f.checkedH_ = h;
+    f.nearlyFull_ = nearlyFullRoom(p, area, w, h);
+    f.fullRoomsListed_ = false;
+  } else if (!f.nearlyFull_ && !f.fullRoomsListed_) {
+    listFullRooms(box, p, area, f.fullRooms_);
+    f.fullRoomsListed_ = true;
+  }
+  if (f.fullRoomsListed_ && !f.fullRooms_.empty()) return nearestFullRoom(box, f.fullRooms_);
+  return search(box, p, area, knownMove(f, box, p, area));
 }
 
 float ClearFitterSearch::knownMove(ClearFitter& f, const UiBox& box, const Prepared& p,
@@ -250,23 +353,7 @@ float ClearFitterSearch::knownMove(ClearFitter& f, const UiBox& box, const Prepa
     const Span& k = p.spans[i];
     if (k.x0 < x1 && x0 < k.x1 && k.y0 < y1 && y0 < k.y1) return -1;
   }
-  // Only rooms that allow the full size can then win, unless one nearly does; that depends
-  // only on the spans, the area and the box's size, so it is worked out when they change.
-  static_assert(sizeof(Span) == 4 * sizeof(float));
-  const std::size_t floats = p.count * 4;
-  const bool sameRooms =
-      f.roomsChecked_ && f.checkedSpans_.size() == floats &&
-      (floats == 0 || std::memcmp(f.checkedSpans_.data(), p.spans, floats * sizeof(float)) == 0) &&
-      sameBits(area, f.checkedArea_) && sameBits(w, f.checkedW_) && sameBits(h, f.checkedH_);
-  if (!sameRooms) {
-    f.roomsChecked_ = true;
-    f.checkedSpans_.resize(floats);
-    if (floats) std::memcpy(f.checkedSpans_.data(), p.spans, floats * sizeof(float));
-    f.checkedArea_ = area;
-    f.checkedW_ = w;
-    f.checkedH_ = h;
-    f.nearlyFull_ = nearlyFullRoom(p, area, w, h);
-  }
+  // Only rooms that allow the full size can then win, unless one nearly does.
   if (f.nearlyFull_) return -1;
   return std::hypot(sx - (box.x + w / 2), sy - (box.y + h / 2));
 }

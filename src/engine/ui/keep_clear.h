@@ -25,9 +25,11 @@ ClearFit fitClear(const UiBox& box, std::span<const UiBox> keepOut, const UiBox&
 
 // fitClear for a box fitted again and again among much the same boxes (a marker that follows
 // the view, a frame at a time): the same answers, bit for bit, found with less searching. The
-// same question as the last one gets the last answer; otherwise, where the last fit kept the
-// box's size and that place is still clear, the search leaves out every room that cannot come
-// as near as it. One fitter per box being fitted.
+// same question as the last one gets the last answer. Among the same boxes as last time, the
+// rooms that hold the box whole are kept, and the nearest of them is the answer wherever one
+// is (and no room is a hair short of holding it). Otherwise, where the last fit kept the box's
+// size and that place is still clear, the search leaves out every room that cannot come as near
+// as it. One fitter per box being fitted.
 class ClearFitter {
  public:
   ClearFit fit(const UiBox& box, std::span<const UiBox> keepOut, const UiBox& area, float gap = 0);
@@ -45,6 +47,10 @@ class ClearFitter {
   std::vector<float> checkedSpans_;
   UiBox checkedArea_;
   float checkedW_ = 0, checkedH_ = 0;
+  // The rooms among those spans that hold the box at its full size and can win (x0, y0, x1, y1
+  // each, in the search's order), once listed.
+  bool fullRoomsListed_ = false;
+  std::vector<float> fullRooms_;
 };
 
 // The boxes overlap with some area (touching edges do not count).
