@@ -5,9 +5,27 @@
 namespace engine {
 
 Vec3 normalized(Vec3 v) {
+  // Already of unit length, as most axes asked about are: dividing by 1 would change nothing.
+  if (dot(v, v) == 1) return v;
   float len = length(v);
   if (!(len > 1e-5f)) return Vec3::zero();
   return v / len;
+}
+
+float fmodOf(float x, float y) {
+  // A zero, infinite or missing operand takes fmod's own rules, and so does a quotient of 2^24
+  // or more.
+  if (y == 0 || !std::isfinite(x) || !std::isfinite(y)) return std::fmod(x, y);
+  const double dx = x, dy = y;
+  // Below 2^24 the division's rounding cannot reach a whole number the quotient falls short
+  // of: x and y have 24-bit mantissas, so short of one it falls by more than 2^-24, and the
+  // division rounds by under 2^-30. The product then needs 48 bits and the difference, the
+  // remainder itself, fewer than x's: both exact.
+  const double q = std::trunc(dx / dy);
+  if (!(std::fabs(q) < 0x1p24)) return std::fmod(x, y);
+  const double r = dx - q * dy;
+  if (r == 0) return std::copysign(0.0f, x);
+  return static_cast<float>(r);
 }
 
 Quat Quat::angleAxis(float degrees, Vec3 axis) {
@@ -24,7 +42,10 @@ Quat Quat::euler(Vec3 d) {
 }
 
 Quat Quat::normalized() const {
-  float len = std::sqrt(dot(*this, *this));
+  const float d = dot(*this, *this);
+  // Already of unit length (a turn put together from others often is): the same bits.
+  if (d == 1) return *this;
+  float len = std::sqrt(d);
   if (!(len > 1e-12f)) return identity();
   return {x / len, y / len, z / len, w / len};
 }

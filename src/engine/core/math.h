@@ -136,6 +136,18 @@ struct Mat4 {
 constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
 constexpr float kRadToDeg = 180.0f / 3.14159265358979323846f;
 
+// std::fmod(x, y), the same bits, in a few instructions: the quotient's whole part is taken in
+// double, where it and its product with y come out exact. The library's works along the
+// quotient's bits, which costs many times as much where a wheel's turn or a heading is wrapped
+// every step or frame.
+float fmodOf(float x, float y);
+// Degrees brought into -180..180.
+inline float wrapDegrees(float a) {
+  a = fmodOf(a + 180.0f, 360.0f);
+  if (a < 0) a += 360.0f;
+  return a - 180.0f;
+}
+
 inline float clamp01(float v) {
   return v < 0 ? 0 : (v > 1 ? 1 : v);
 }

@@ -380,7 +380,7 @@ void CarController::lateUpdate() {
     }
     if (!turn.known || !sameBits(rotation, turn.rotation)) {
       turn.rotation = rotation;
-      const float spin = std::fmod(rotation, 2 * 3.14159265f) * kRadToDeg;
+      const float spin = fmodOf(rotation, 2 * 3.14159265f) * kRadToDeg;
       turn.spin = Quat::angleAxis(spin, Vec3::right());
     }
     turn.known = true;

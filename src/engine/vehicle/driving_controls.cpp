@@ -37,13 +37,6 @@ bool isSteeringButton(const DriveButton& b) {
   return b.action == DriveButton::Kind::Left || b.action == DriveButton::Kind::Right;
 }
 
-// Degrees, -180..180.
-float wrapDegrees(float a) {
-  a = std::fmod(a + 180.0f, 360.0f);
-  if (a < 0) a += 360.0f;
-  return a - 180.0f;
-}
-
 }  // namespace
 
 // --- DrivingControls ---

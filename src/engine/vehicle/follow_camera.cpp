@@ -23,12 +23,6 @@ constexpr float kForwardAgain = 0.5f;
 constexpr float kSteepest = 84.0f;
 constexpr int kClimbSteps = 6;
 
-float wrapDegrees(float a) {
-  a = std::fmod(a + 180.0f, 360.0f);
-  if (a < 0) a += 360.0f;
-  return a - 180.0f;
-}
-
 // Yaw 0 looks along +Z; positive yaw turns towards +X (docs/conventions.md).
 Vec3 flatDirection(float yawDegrees) {
   const float r = yawDegrees * kDegToRad;

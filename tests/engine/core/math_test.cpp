@@ -1,6 +1,11 @@
 // Rotations: Euler degrees about own axes, facing a direction with world up, interpolation.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+
 #include "engine/core/game_object.h"
 #include "engine/core/math.h"
 #include "support/test_world.h"
@@ -58,6 +63,37 @@ TEST(Transform, WorldValuesComposeThroughParentsAndRotateUsesOwnAxes) {
   expectNear(child.forward(), engine::Vec3::forward());
   expectNear(child.up(), {-1, 0, 0});
   EXPECT_EQ(child.path(), "Parent/Child");
+}
+
+// fmodOf stands in for std::fmod where a wheel's turn and headings are wrapped every step: it
+// must give its bits exactly, sign of zero included, over every size of quotient up to and past
+// where it hands over to fmod, a hair either side of whole quotients, and for the operands fmod
+// has rules for.
+TEST(FmodOf, GivesStdFmodsBitsExactly) {
+  const auto same = [](float a, float b) {
+    return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b));
+  };
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float special[][2] = {{0, 360},   {-0.0f, 360},  {720, 360},  {-720, 360}, {5, 0},
+                              {inf, 360}, {-inf, 6.28f}, {5, inf},    {5, -inf},   {nan, 360},
+                              {5, nan},   {1e30f, 7},    {-1e30f, 7}, {1e-40f, 3}, {3, 1e-40f}};
+  for (const auto& c : special)
+    EXPECT_TRUE(same(engine::fmodOf(c[0], c[1]), std::fmod(c[0], c[1])))
+        << c[0] << " mod " << c[1];
+  std::mt19937 random(3);
+  std::uniform_real_distribution<float> mantissa(1, 2);
+  std::uniform_int_distribution<int> exponent(-30, 34);
+  const float divisors[] = {2 * 3.14159265f, 360, -360, 0.1f, 3};
+  for (int i = 0; i < 200000; ++i) {
+    const float y = i % 7 == 0 ? std::ldexp(mantissa(random), exponent(random) / 2)
+                               : divisors[i % 5];
+    float x = std::ldexp(mantissa(random), exponent(random)) * (i % 2 ? -1.0f : 1.0f);
+    // Every third case a whole number of y and a hair either side of it.
+    if (i % 3 == 0) x = std::nextafter(std::round(x / y) * y, i % 6 == 0 ? inf : -inf);
+    ASSERT_TRUE(same(engine::fmodOf(x, y), std::fmod(x, y)))
+        << x << " mod " << y << ": " << engine::fmodOf(x, y) << " against " << std::fmod(x, y);
+  }
 }
 
 }  // namespace
