@@ -41,6 +41,7 @@ bool Component::isActiveAndEnabled() const {
 void Component::setEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
+  world_->activityChanged();
   if (!object_->activeInHierarchy()) return;
   if (enabled)
     world_->activated(*this);

@@ -32,6 +32,7 @@ void GameObject::propagateActivation(bool wasActive) {
     for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
   }
   for (GameObject* o : subtree) o->activeInHierarchy_ = now;
+  world_->activityChanged();
   if (destroying_) return;
   std::vector<Ref<Component>> comps;
   for (GameObject* o : subtree)

@@ -75,6 +75,7 @@ GameObject& World::createObject(std::string name, GameObject* parent) {
 
 void World::markDestroying(GameObject& object) {
   ++structureVersion_;
+  activityChanged();
   object.destroying_ = true;
   for (auto& c : object.components_) c->destroying_ = true;
   for (GameObject* child : object.children_) markDestroying(*child);
@@ -100,6 +101,7 @@ void World::destroy(GameObject& object) {
 void World::destroy(Component& component) {
   if (component.destroying_) return;
   ++structureVersion_;
+  activityChanged();
   bool wasEnabled = component.enabledCalled_;
   component.destroying_ = true;
   if (wasEnabled) deactivated(component);
@@ -209,6 +211,7 @@ const std::vector<Component*>& World::hookSnapshot(uint8_t hook) {
   sortComponents();
   if (hookListsStale_) {
     hookListsStale_ = false;
+    ++hookListsMade_;
     for (int i = 0; i < 3; ++i) {
       hookLists_[i].clear();
       for (Component* c : components_)
@@ -273,13 +276,34 @@ void World::runFrame(float unscaledSeconds) {
     for (Component* c : snapshot_) {
       if (c->started_ || !c->awoken_ || !c->isActiveAndEnabled()) continue;
       c->started_ = true;
+      activityChanged();
       callHook(*c, "start", [c] { c->start(); });
     }
   }
 
-  // The per-frame passes call only the components whose class has the pass's hook.
+  // The per-frame passes call only the components whose class has the pass's hook, and of
+  // those the ones started, active and enabled when each comes: those the pass's list says,
+  // while no hook changes what is (then the rest are looked at one by one, as they come).
   auto pass = [this](uint8_t hook, const char* what, auto call) {
-    for (Component* c : hookSnapshot(hook)) {
+    const std::vector<Component*>& all = hookSnapshot(hook);
+    CalledList& list = called_[hook == kFixedUpdateHook ? 0 : hook == kUpdateHook ? 1 : 2];
+    if (list.activity != activity_ || list.lists != hookListsMade_) {
+      list.entries.clear();
+      for (size_t i = 0; i < all.size(); ++i)
+        if (all[i]->started_ && all[i]->isActiveAndEnabled()) list.entries.emplace_back(all[i], i);
+      list.activity = activity_;
+      list.lists = hookListsMade_;
+    }
+    const uint64_t activity = activity_;
+    size_t next = 0;  // in `all`, the first not yet passed
+    for (const auto& [c, at] : list.entries) {
+      if (activity_ != activity) break;
+      callHook(*c, what, [c = c, &call] { call(*c); });
+      next = at + 1;
+    }
+    if (activity_ == activity) return;
+    for (size_t i = next; i < all.size(); ++i) {
+      Component* c = all[i];
       if (!c->started_ || !c->isActiveAndEnabled()) continue;
       callHook(*c, what, [c, &call] { call(*c); });
     }

@@ -299,6 +299,21 @@ class World {
   // rebuilt when components come or go.
   std::vector<Component*> hookLists_[3];
   bool hookListsStale_ = true;
+  uint64_t hookListsMade_ = 0;  // how many times they have been
+  // The components of each hook list a pass would call (started, active and enabled), with
+  // their places in it, as they stood at activity_ `activity` and list `lists`. Most of a
+  // scene's components are on objects not shown (the levels not played), and looking at each
+  // of them in every pass, scattered as they are in memory, cost more than the calls.
+  struct CalledList {
+    std::vector<std::pair<Component*, size_t>> entries;
+    uint64_t activity = ~uint64_t{0};
+    uint64_t lists = ~uint64_t{0};
+  };
+  CalledList called_[3];
+  // Moved on by whatever may change which components a pass calls: an object shown or hidden,
+  // a component enabled, disabled, destroyed or started.
+  uint64_t activity_ = 0;
+  void activityChanged() { ++activity_; }
   bool mayStart_ = false;  // a component became active and enabled since the last start pass
   uint64_t nextSequence_ = 1;
   std::vector<ObjectId> destroyQueue_;  // objects and components

@@ -62,6 +62,25 @@ TEST(PerFrameHooks, AreFoundWhenTheClassIsRegisteredAndAlwaysCalled) {
   EXPECT_EQ(ticks, 3) << "every frame, though the override calls the base's default";
 }
 
+// Early in every pass, for one frame, hides one object, shows another, and disables and enables
+// a component each, all of them later in the same pass.
+struct Switcher : engine::Component {
+  bool armed = false;
+  engine::GameObject* hide = nullptr;
+  engine::GameObject* show = nullptr;
+  engine::Component* disable = nullptr;
+  engine::Component* enable = nullptr;
+  static void reflect(engine::ClassBuilder<Switcher>& c) { c.executionOrder(-20); }
+  void update() override {
+    if (!armed) return;
+    armed = false;
+    hide->setActive(false);
+    show->setActive(true);
+    disable->setEnabled(false);
+    enable->setEnabled(true);
+  }
+};
+
 struct Lifecycle : ::testing::Test {
   testing_support::TestWorld t{testing_support::registerProbes};
   void SetUp() override {
@@ -136,6 +155,38 @@ TEST_F(Lifecycle, DestroyingAnObjectEndsItAtTheFramesDestructionPointWithItsChil
   EXPECT_FALSE(d);
   EXPECT_THAT(journal(), ElementsAre("C.onDisable", "D.onDisable", "B.update", "A.update",
                                      "B.lateUpdate", "A.lateUpdate", "D.onDestroy", "C.onDestroy"));
+}
+
+// The passes call what is started, shown and enabled when its turn comes, whatever an earlier
+// hook of the same pass changed: a pass that went by what it found at its start would update
+// what was just hidden or disabled and pass over what was just shown or enabled.
+TEST(PerFrameHooks, CallWhatIsShownAndEnabledWhenItsTurnComesInThePass) {
+  testing_support::TestWorld t{[](engine::ClassRegistry& r) {
+    testing_support::registerProbes(r);
+    r.add<Switcher>("Switcher");
+  }};
+  t.loadSceneText("switch", R"({"objects": [
+    {"name": "S", "components": [{"type": "Switcher"}]},
+    {"name": "Hidden", "components": [{"type": "Probe"}]},
+    {"name": "Shown", "components": [{"type": "Probe"}]},
+    {"name": "Disabled", "components": [{"type": "Probe"}]},
+    {"name": "Enabled", "components": [{"type": "Probe"}]}]})");
+  auto* switcher = t.object("S").findComponent<Switcher>();
+  switcher->hide = &t.object("Hidden");
+  switcher->show = &t.object("Shown");
+  switcher->disable = t.object("Disabled").findComponent<testing_support::Probe>();
+  switcher->enable = t.object("Enabled").findComponent<testing_support::Probe>();
+  // All started, then the ones to come back put out of the way for a few frames.
+  t.frames(1);
+  switcher->show->setActive(false);
+  switcher->enable->setEnabled(false);
+  t.frames(3);
+  journal().clear();
+  switcher->armed = true;
+  t.frames(1);
+  EXPECT_THAT(journal(), ElementsAre("Hidden.onDisable", "Shown.onEnable", "Disabled.onDisable",
+                                     "Enabled.onEnable", "Shown.update", "Enabled.update",
+                                     "Shown.lateUpdate", "Enabled.lateUpdate"));
 }
 
 TEST_F(Lifecycle, AComponentAddedDuringAFrameWaitsForTheNextPass) {
