@@ -1,10 +1,8 @@
 #include "game/hud/parking_hud.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <cstring>
-#include <string_view>
+#include <cstdio>
 
 #include "engine/core/same_bits.h"
 #include "engine/core/world.h"
@@ -155,22 +153,10 @@ void AlignmentReadout::reflect(engine::ClassBuilder<AlignmentReadout>& c) {
 }
 
 std::string AlignmentReadout::describe(float angleDegrees, float acrossMetres) {
-  // "ANGLE %.0f deg   OFF CENTRE %.2f m" as printf writes it (to_chars rounds the same way), a
-  // good deal faster: the line changes in most frames near the bay.
-  // Room for the longest floats written out in full (39 digits and the decimals).
-  char line[160];
-  char* at = line;
-  char* const end = line + sizeof line;
-  const auto put = [&](std::string_view text) {
-    std::memcpy(at, text.data(), text.size());
-    at += text.size();
-  };
-  put("ANGLE ");
-  at = std::to_chars(at, end, std::fabs(angleDegrees), std::chars_format::fixed, 0).ptr;
-  put(" deg   OFF CENTRE ");
-  at = std::to_chars(at, end, std::fabs(acrossMetres), std::chars_format::fixed, 2).ptr;
-  put(" m");
-  return std::string(line, at);
+  char line[64];
+  std::snprintf(line, sizeof line, "ANGLE %.0f deg   OFF CENTRE %.2f m", std::fabs(angleDegrees),
+                std::fabs(acrossMetres));
+  return line;
 }
 
 void AlignmentReadout::update() {
