@@ -1,8 +1,11 @@
 #include "game/hud/parking_hud.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <string_view>
 
 #include "engine/core/same_bits.h"
 #include "engine/core/world.h"
@@ -153,10 +156,30 @@ void AlignmentReadout::reflect(engine::ClassBuilder<AlignmentReadout>& c) {
 }
 
 std::string AlignmentReadout::describe(float angleDegrees, float acrossMetres) {
-  char line[64];
+#if defined(__cpp_lib_to_chars)
+  // "ANGLE %.0f deg   OFF CENTRE %.2f m" as printf writes it (to_chars rounds the same way), a
+  // good deal faster: the line changes in most frames near the bay.
+  // Room for the longest floats written out in full (39 digits and the decimals).
+  char line[160];
+  char* at = line;
+  char* const end = line + sizeof line;
+  const auto put = [&](std::string_view text) {
+    std::memcpy(at, text.data(), text.size());
+    at += text.size();
+  };
+  put("ANGLE ");
+  at = std::to_chars(at, end, std::fabs(angleDegrees), std::chars_format::fixed, 0).ptr;
+  put(" deg   OFF CENTRE ");
+  at = std::to_chars(at, end, std::fabs(acrossMetres), std::chars_format::fixed, 2).ptr;
+  put(" m");
+  return std::string(line, at);
+#else
+  // A C++ library without to_chars for floats (the browser build's).
+  char line[160];
   std::snprintf(line, sizeof line, "ANGLE %.0f deg   OFF CENTRE %.2f m", std::fabs(angleDegrees),
                 std::fabs(acrossMetres));
   return line;
+#endif
 }
 
 void AlignmentReadout::update() {

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <random>
+#include <string>
 
 #include "engine/core/game_object.h"
 #include "engine/render/material.h"
@@ -249,6 +252,27 @@ TEST_F(BayHud, TheReadoutShowsNearTheBayAndStaysEmptyFarFromIt) {
   car().setRotation(engine::Quat::euler({0, 183, 0}));
   t.frames(1);
   EXPECT_EQ(line.text, "ANGLE 3 deg   OFF CENTRE 0.30 m");
+}
+
+// The line is written without printf, and must read as printf would write it, rounding halves
+// as it does ("%.0f" and "%.2f" of the magnitudes), for angles and offsets either way round.
+TEST(AlignmentLine, ReadsAsPrintfWritesIt) {
+  const auto printed = [](float angle, float across) {
+    char line[256];
+    std::snprintf(line, sizeof line, "ANGLE %.0f deg   OFF CENTRE %.2f m", std::fabs(angle),
+                  std::fabs(across));
+    return std::string(line);
+  };
+  const float ties[][2] = {{0.5f, 0.125f},  {1.5f, 0.375f}, {2.5f, 0.005f}, {-3.5f, -0.015f},
+                           {179.5f, 1.005f}, {0, 0},        {-0.0f, -0.0f}, {1e30f, 12345.675f}};
+  for (const auto& t : ties)
+    EXPECT_EQ(game::AlignmentReadout::describe(t[0], t[1]), printed(t[0], t[1]));
+  std::mt19937 random(9);
+  std::uniform_real_distribution<float> angle(-180, 180), across(-3, 3);
+  for (int i = 0; i < 20000; ++i) {
+    const float a = angle(random), b = across(random);
+    ASSERT_EQ(game::AlignmentReadout::describe(a, b), printed(a, b));
+  }
 }
 
 TEST(CornersQuery, PrintsWhichCornersTheCarHasReached) {
