@@ -206,8 +206,18 @@ void World::takeSnapshot() {
   snapshot_.assign(components_.begin(), components_.end());
 }
 
+namespace {
+
+constexpr uint8_t kHooks[3] = {kFixedUpdateHook, kUpdateHook, kLateUpdateHook};
+
+// Where a per-frame hook's lists are kept: in the order of kHooks.
+int hookIndex(uint8_t hook) {
+  return hook == kFixedUpdateHook ? 0 : hook == kUpdateHook ? 1 : 2;
+}
+
+}  // namespace
+
 const std::vector<Component*>& World::hookSnapshot(uint8_t hook) {
-  static constexpr uint8_t kHooks[3] = {kFixedUpdateHook, kUpdateHook, kLateUpdateHook};
   sortComponents();
   if (hookListsStale_) {
     hookListsStale_ = false;
@@ -218,7 +228,7 @@ const std::vector<Component*>& World::hookSnapshot(uint8_t hook) {
         if (c->class_->perFrameHooks & kHooks[i]) hookLists_[i].push_back(c);
     }
   }
-  return hookLists_[hook == kFixedUpdateHook ? 0 : hook == kUpdateHook ? 1 : 2];
+  return hookLists_[hookIndex(hook)];
 }
 
 void World::beginBuild() {
@@ -286,7 +296,7 @@ void World::runFrame(float unscaledSeconds) {
   // while no hook changes what is (then the rest are looked at one by one, as they come).
   auto pass = [this](uint8_t hook, const char* what, auto call) {
     const std::vector<Component*>& all = hookSnapshot(hook);
-    CalledList& list = called_[hook == kFixedUpdateHook ? 0 : hook == kUpdateHook ? 1 : 2];
+    CalledList& list = called_[hookIndex(hook)];
     if (list.activity != activity_ || list.lists != hookListsMade_) {
       list.entries.clear();
       for (size_t i = 0; i < all.size(); ++i)

@@ -206,7 +206,7 @@ void listFullRooms(const UiBox& box, const Prepared& p, const UiBox& area,
 // hypot, so that ties fall as they do there.
 ClearFit nearestFullRoom(const UiBox& box, const std::vector<float>& rooms) {
   const float cx = box.x + box.w / 2, cy = box.y + box.h / 2;
-  const float w = box.w * 1.0f, h = box.h * 1.0f;
+  const float w = box.w, h = box.h;  // weigh's box.w * scale at the full size
   const auto placed = [&](std::size_t i, float& nx, float& ny) {
     nx = std::clamp(cx, rooms[i] + w / 2, rooms[i + 2] - w / 2);
     ny = std::clamp(cy, rooms[i + 1] + h / 2, rooms[i + 3] - h / 2);

@@ -85,9 +85,10 @@ class GuideLines : public Component {
   CarFootprint posesFootprint_;
   Vec2 sweptLo_, sweptHi_;
 
-  // What is drawn: the quads, which the ground markings place under the car as it is drawn. They follow from the poses, the style and the bands drawn
-  // alone, so a prediction that leaves those three as they were (a car rolling on with its
-  // steering held and nothing coming nearer, or standing still) keeps them.
+  // What is drawn: the quads, which the ground markings place under the car as it is drawn.
+  // They follow from the poses, the style and the bands drawn alone, so a prediction that leaves
+  // those three as they were (a car rolling on with its steering held and nothing coming
+  // nearer, or standing still) keeps them.
   uint64_t predictions_ = 0;
   uint64_t quadsOf_ = 0;     // the prediction they were last checked against (0: none)
   uint64_t quadsPoses_ = 0;  // the poses they show (0: none)
